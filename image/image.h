@@ -1,0 +1,36 @@
+// Pictures in memory, and reading a whole file into memory.
+//
+// Every picture the program handles, whatever its file format, becomes one Image: a
+// row-major grid of 32-bit pixel words, row 0 at the top, column 0 at the left. A pixel
+// word holds red in bits 16-23, green in 8-15 and blue in 0-7; bits 24-31 are never read.
+//
+// The loaders read their file with file_load and decode from that memory image only, so
+// every decoder can also be handed a buffer directly (tests and fuzzers do).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// Pictures of more pixels than this are refused before anything large is allocated: such
+// a size in a header is far more likely to be malformed or malicious than a real picture.
+constexpr uint64_t kMaxImagePixels = uint64_t{1} << 28;
+
+struct Image {
+  std::unique_ptr<uint32_t[]> pixels;  // width * height words, not cleared
+  int32_t width = 0;
+  int32_t height = 0;
+
+  size_t pixel_count() const { return size_t(width) * size_t(height); }
+  uint32_t at(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+using ImagePtr = std::unique_ptr<Image>;
+
+// A new picture of width x height uncleared pixel words. Null for a negative size, more than
+// kMaxImagePixels pixels, or when the memory cannot be had.
+ImagePtr image_create(int64_t width, int64_t height);
+
+// The whole file `name` in a new buffer, its length in *size. Null, with *size untouched,
+// when the file cannot be opened, is not a regular file, or cannot be read in full.
+std::unique_ptr<uint8_t[]> file_load(const char* name, size_t* size);

@@ -1,0 +1,17 @@
+#include "image/image_load.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "image/targa.h"
+
+ImagePtr image_load(const char* name) {
+  if (name == nullptr) return nullptr;
+  const size_t length = std::strlen(name);
+  // A bare ".tga" is a hidden file's name, not a picture with an ending.
+  if (length <= 4) return nullptr;
+  const char* ending = name + length - 4;
+  if (strcasecmp(ending, ".tga") == 0) return LoadTarga(name);
+  return nullptr;
+}

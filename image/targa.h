@@ -1,0 +1,16 @@
+// Targa pictures: true-colour, 24 or 32 bits per pixel, uncompressed (image type 2) or
+// run-length encoded (image type 10).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "image/image.h"
+
+// Decodes a whole Targa file held in memory. Null when the header asks for anything but a
+// true-colour picture of depth 24 or 32, when the picture is too large, or when the data
+// end before the picture does. Never reads outside data[0, size).
+ImagePtr DecodeTarga(const uint8_t* data, size_t size);
+
+// file_load followed by DecodeTarga.
+ImagePtr LoadTarga(const char* name);

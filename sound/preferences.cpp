@@ -1,0 +1,3 @@
+#include "sound/preferences.h"
+
+Preferences current_preferences;

@@ -1,0 +1,49 @@
+#include "sound/wav.h"
+
+#include <vector>
+
+namespace {
+
+void PutU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+void PutU16(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+
+}  // namespace
+
+bool WriteWav(std::FILE* out, const SampleBlock& block, uint32_t sample_rate) {
+  // A picture of at most 2^28 pixels gives at most 512 MiB of data: within RIFF's 32 bits.
+  const uint64_t data_bytes = uint64_t(block.count) * 2;
+  if (data_bytes > UINT32_MAX - 36) return false;
+
+  uint8_t header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+  PutU32(header + 4, uint32_t(36 + data_bytes));
+  PutU32(header + 16, 16);              // fmt chunk size
+  PutU16(header + 20, 1);               // PCM
+  PutU16(header + 22, 1);               // mono
+  PutU32(header + 24, sample_rate);
+  PutU32(header + 28, sample_rate * 2);  // bytes per second
+  PutU16(header + 32, 2);               // bytes per frame
+  PutU16(header + 34, 16);              // bits per sample
+  header[36] = 'd', header[37] = 'a', header[38] = 't', header[39] = 'a';
+  PutU32(header + 40, uint32_t(data_bytes));
+  if (std::fwrite(header, 1, sizeof header, out) != sizeof header) return false;
+
+  // Flipping the top bit turns offset binary into two's complement.
+  std::vector<uint8_t> chunk(64 * 1024);
+  size_t k = 0;
+  while (k < block.count) {
+    size_t bytes = 0;
+    for (; k < block.count && bytes < chunk.size(); ++k, bytes += 2) {
+      const uint16_t s = uint16_t(block.samples[k] ^ 0x8000);
+      chunk[bytes] = uint8_t(s);
+      chunk[bytes + 1] = uint8_t(s >> 8);
+    }
+    if (std::fwrite(chunk.data(), 1, bytes, out) != bytes) return false;
+  }
+  return true;
+}

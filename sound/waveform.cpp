@@ -1,0 +1,73 @@
+#include "sound/waveform.h"
+
+#include <new>
+
+#include "sound/preferences.h"
+
+namespace {
+
+// The luminance weights are single-precision constants widened to double. Blue's weight is
+// 0.144, not the usual 0.114: white comes out at 31518, not 30600.
+const double kWeightRed = double(0.299f);
+const double kWeightGreen = double(0.587f);
+const double kWeightBlue = double(0.144f);
+constexpr int kScale = 120;
+constexpr int kCentre = 32768;
+
+// Calls visit(word, k) for every pixel in visiting order, k = y * width + i.
+template <typename Visit>
+void ForEachPixel(const Image& image, bool alternate, Visit visit) {
+  const size_t width = size_t(image.width);
+  size_t k = 0;
+  for (int32_t y = 0; y < image.height; ++y) {
+    const uint32_t* row = image.pixels.get() + size_t(y) * width;
+    if (alternate && y % 2 == 0) {
+      for (size_t i = 0; i < width; ++i, ++k) visit(row[width - 1 - i], k);
+    } else {
+      for (size_t i = 0; i < width; ++i, ++k) visit(row[i], k);
+    }
+  }
+}
+
+}  // namespace
+
+SampleBlock BuildWaveform(const Image& image, int32_t channel, int32_t direction) {
+  SampleBlock block;
+  const size_t n = image.pixel_count();
+  block.samples.reset(new (std::nothrow) uint16_t[n]);
+  if (!block.samples) return block;
+  block.count = n;
+  if (n == 0) return block;
+
+  uint16_t* out = block.samples.get();
+  const bool alternate = direction == kAlternate;
+  double mean;
+  if (channel >= 1 && channel <= 3) {
+    // A single channel's values are whole numbers and their total stays far below 2^53, so
+    // an integer sum equals the sequential double sum exactly.
+    const int shift = channel == 1 ? 16 : channel == 2 ? 8 : 0;
+    uint64_t sum = 0;
+    ForEachPixel(image, alternate, [&](uint32_t word, size_t k) {
+      const uint32_t v = ((word >> shift) & 0xFF) * kScale;
+      sum += v;
+      out[k] = uint16_t(v);
+    });
+    mean = double(sum) / double(n);
+  } else {
+    double sum = 0.0;
+    ForEachPixel(image, alternate, [&](uint32_t word, size_t k) {
+      const double red = double((word >> 16) & 0xFF);
+      const double green = double((word >> 8) & 0xFF);
+      const double blue = double(word & 0xFF);
+      const double v = ((blue * kWeightBlue + green * kWeightGreen) + red * kWeightRed) * kScale;
+      sum += v;
+      out[k] = uint16_t(int32_t(v));  // truncation; v is never negative
+    });
+    mean = sum / double(n);
+  }
+
+  // 0 <= sample, mean <= 31518, so the centred value lies in [1250, 64286] and never wraps.
+  const int32_t offset = kCentre - int32_t(mean);
+  for (size_t k = 0; k < n; ++k) out[k] = uint16_t(int32_t(out[k]) + offset);
+  return block;
+}

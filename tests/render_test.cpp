@@ -1,0 +1,141 @@
+// The render tool, run as a user would run it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "image/targa_write.h"
+#include "sound/preferences.h"
+#include "sound/waveform.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+struct RunResult {
+  int status;
+  std::string err;
+};
+
+// Runs the tool with `args` (already quoted for the shell), standard error captured.
+RunResult Render(const TempDir& dir, const std::string& args) {
+  const std::string err_file = dir.File("stderr.txt");
+  const std::string command = std::string(SONIGRAF_RENDER) + " " + args + " 2>" + err_file;
+  const int raw = std::system(command.c_str());
+  const std::vector<uint8_t> err = ReadFileBytes(err_file);
+  return RunResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(err.begin(), err.end())};
+}
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+         uint32_t(b[at + 3]) << 24;
+}
+
+// The WAV the tool must write for `block` at `rate`.
+void ExpectWav(const std::vector<uint8_t>& wav, const SampleBlock& block, uint32_t rate) {
+  ASSERT_EQ(wav.size(), 44 + 2 * block.count);
+  EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+  EXPECT_EQ(U32(wav, 4), 36 + 2 * block.count);
+  EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
+  EXPECT_EQ(U32(wav, 16), 16u);
+  EXPECT_EQ(U32(wav, 20), 1u | 1u << 16);  // PCM, one channel
+  EXPECT_EQ(U32(wav, 24), rate);
+  EXPECT_EQ(U32(wav, 28), rate * 2);
+  EXPECT_EQ(U32(wav, 32), 2u | 16u << 16);  // 2 bytes a frame, 16 bits a sample
+  EXPECT_EQ(std::string(wav.begin() + 36, wav.begin() + 40), "data");
+  EXPECT_EQ(U32(wav, 40), 2 * block.count);
+  for (size_t k = 0; k < block.count; ++k) {
+    const int16_t got = int16_t(uint16_t(wav[44 + 2 * k] | wav[45 + 2 * k] << 8));
+    ASSERT_EQ(got, int(block.samples[k]) - 32768) << "sample " << k;
+  }
+}
+
+class RenderTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    picture_ = NoiseImage(23, 9, 42);
+    ASSERT_TRUE(WriteFileBytes(dir_.File("pic.tga"), EncodeTarga(*picture_)));
+  }
+  TempDir dir_;
+  ImagePtr picture_;
+};
+
+}  // namespace
+
+TEST_F(RenderTool, DefaultsAreTheViewersDefaults) {
+  const RunResult run = Render(dir_, dir_.File("pic.tga") + " " + dir_.File("out.wav"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  ExpectWav(ReadFileBytes(dir_.File("out.wav")), BuildWaveform(*picture_, kLuminance, kAlternate),
+            44100);
+}
+
+TEST_F(RenderTool, OptionsChooseRateChannelAndDirection) {
+  struct Case {
+    const char* args;
+    uint32_t rate;
+    int32_t channel, direction;
+  } cases[] = {
+      {"--rate 11025 --channel red --direction normal", 11025, kRed, kNormal},
+      {"--channel green --rate 22050", 22050, kGreen, kAlternate},
+      {"--direction normal --channel blue", 44100, kBlue, kNormal},
+      {"--channel luminance --direction alternate --rate 44100", 44100, kLuminance, kAlternate},
+  };
+  for (const Case& c : cases) {
+    const RunResult run =
+        Render(dir_, std::string(c.args) + " " + dir_.File("pic.tga") + " " + dir_.File("o.wav"));
+    ASSERT_EQ(run.status, 0) << c.args << ": " << run.err;
+    ExpectWav(ReadFileBytes(dir_.File("o.wav")), BuildWaveform(*picture_, c.channel, c.direction),
+              c.rate);
+  }
+}
+
+TEST_F(RenderTool, DashWritesToStandardOutput) {
+  const RunResult run = Render(dir_, dir_.File("pic.tga") + " - > " + dir_.File("piped.wav"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  ExpectWav(ReadFileBytes(dir_.File("piped.wav")),
+            BuildWaveform(*picture_, kLuminance, kAlternate), 44100);
+}
+
+TEST_F(RenderTool, EmptyPictureGivesAnEmptyWav) {
+  ASSERT_TRUE(WriteFileBytes(dir_.File("empty.tga"), EncodeTarga(*image_create(0, 7))));
+  const RunResult run = Render(dir_, dir_.File("empty.tga") + " " + dir_.File("e.wav"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  ExpectWav(ReadFileBytes(dir_.File("e.wav")), SampleBlock{}, 44100);
+}
+
+TEST_F(RenderTool, UnloadablePictureFailsAndLeavesNoOutput) {
+  ASSERT_TRUE(WriteFileBytes(dir_.File("bad.tga"), {1, 2, 3}));
+  ASSERT_TRUE(WriteFileBytes(dir_.File("pic.png"), ReadFileBytes(dir_.File("pic.tga"))));
+  for (const std::string name : {"bad.tga", "missing.tga", "pic.png"}) {
+    const RunResult run = Render(dir_, dir_.File(name) + " " + dir_.File("out.wav"));
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_EQ(run.err, "Error loading " + dir_.File(name) + "\n");
+    EXPECT_FALSE(FileExists(dir_.File("out.wav"))) << name;
+  }
+  // No temporary file is left behind either.
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    EXPECT_EQ(entry.path().filename().string().rfind("out.wav", 0), std::string::npos)
+        << entry.path();
+  }
+}
+
+TEST_F(RenderTool, UnwritableOutputFailsWithoutClobbering) {
+  const RunResult run = Render(dir_, dir_.File("pic.tga") + " " + dir_.File("no-such-folder/out.wav"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("no-such-folder/out.wav"), std::string::npos) << run.err;
+}
+
+TEST_F(RenderTool, BadUsageExitsWithTwo) {
+  const std::string pic = dir_.File("pic.tga");
+  const std::vector<std::string> bad = {
+      "", pic, "--rate 8000 " + pic + " o.wav", "--channel alpha " + pic + " o.wav",
+      "--direction", "--loud " + pic + " o.wav", pic + " a.wav b.wav",
+  };
+  for (const std::string& args : bad) {
+    const RunResult run = Render(dir_, args);
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_NE(run.err.find("Usage: sonigraf-render"), std::string::npos) << args;
+  }
+  EXPECT_EQ(Render(dir_, "--help > /dev/null").status, 0);
+}

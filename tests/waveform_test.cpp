@@ -1,0 +1,122 @@
+// Pictures to samples.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sound/preferences.h"
+#include "sound/waveform.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::vector<uint16_t> Samples(const Image& image, int32_t channel, int32_t direction) {
+  SampleBlock block = BuildWaveform(image, channel, direction);
+  EXPECT_NE(block.samples, nullptr);
+  return std::vector<uint16_t>(block.samples.get(), block.samples.get() + block.count);
+}
+
+}  // namespace
+
+// Black then white: v = 0 and 31518.000036..., mean 15759.
+TEST(Waveform, BlackThenWhiteLuminance) {
+  ImagePtr image = MakeImage(2, 1, [](int x, int) { return x ? 0xFFFFFFu : 0u; });
+  EXPECT_EQ(Samples(*image, kLuminance, kNormal), (std::vector<uint16_t>{17009, 48527}));
+  EXPECT_EQ(Samples(*image, kLuminance, kAlternate), (std::vector<uint16_t>{48527, 17009}));
+}
+
+TEST(Waveform, FlatPicturesSitOnTheZeroLine) {
+  ImagePtr black = MakeImage(4, 3, [](int, int) { return 0u; });
+  ImagePtr orange = MakeImage(4, 3, [](int, int) { return Rgb(255, 128, 7); });
+  ImagePtr one_pixel = MakeImage(1, 1, [](int, int) { return Rgb(1, 2, 3); });
+  const std::vector<uint16_t> centre(12, 32768);
+  for (int32_t channel : {kLuminance, kRed, kGreen, kBlue}) {
+    for (int32_t direction : {kNormal, kAlternate}) {
+      EXPECT_EQ(Samples(*black, channel, direction), centre);
+      EXPECT_EQ(Samples(*one_pixel, channel, direction), std::vector<uint16_t>{32768});
+      if (channel != kLuminance) EXPECT_EQ(Samples(*orange, channel, direction), centre);
+    }
+  }
+}
+
+TEST(Waveform, ChannelsTakeTheirOwnByte) {
+  // Pixel 0 is (red 255, green 10, blue 20); pixel 1 is black: single-channel values are
+  // the byte times 120, centred on their whole-number mean.
+  ImagePtr image = MakeImage(2, 1, [](int x, int) { return x ? 0u : Rgb(255, 10, 20); });
+  EXPECT_EQ(Samples(*image, kRed, kNormal), (std::vector<uint16_t>{32768 + 15300, 32768 - 15300}));
+  EXPECT_EQ(Samples(*image, kGreen, kNormal), (std::vector<uint16_t>{32768 + 600, 32768 - 600}));
+  EXPECT_EQ(Samples(*image, kBlue, kNormal), (std::vector<uint16_t>{32768 + 1200, 32768 - 1200}));
+  // Bits 24-31 are never read.
+  ImagePtr tagged = MakeImage(2, 1, [](int x, int) { return x ? 0xFF000000u : Rgb(255, 10, 20); });
+  for (int32_t channel : {kLuminance, kRed, kGreen, kBlue}) {
+    EXPECT_EQ(Samples(*tagged, channel, kNormal), Samples(*image, channel, kNormal));
+  }
+}
+
+TEST(Waveform, UnknownChannelIsLuminance) {
+  ImagePtr image = NoiseImage(13, 7, 5);
+  for (int32_t channel : {7, -1, 4}) {
+    EXPECT_EQ(Samples(*image, channel, kAlternate), Samples(*image, kLuminance, kAlternate));
+  }
+}
+
+// In the alternate direction even rows (counting from 0 at the top) are reversed.
+TEST(Waveform, DirectionsVisitRowsAsDocumented) {
+  // Each pixel's red value is its own visiting number in the normal direction.
+  ImagePtr image = MakeImage(3, 3, [](int x, int y) { return Rgb(uint32_t(y * 3 + x) * 10, 0, 0); });
+  const std::vector<uint16_t> normal = Samples(*image, kRed, kNormal);
+  const std::vector<uint16_t> alternate = Samples(*image, kRed, kAlternate);
+  const std::vector<int> alternate_order = {2, 1, 0, 3, 4, 5, 8, 7, 6};
+  for (size_t k = 0; k < 9; ++k) EXPECT_EQ(alternate[k], normal[size_t(alternate_order[k])]) << k;
+  for (size_t k = 1; k < 9; ++k) EXPECT_GT(normal[k], normal[k - 1]);
+  // Any direction code but 1 reads every row left to right.
+  EXPECT_EQ(Samples(*image, kRed, 2), normal);
+}
+
+TEST(Waveform, EmptyPictureGivesAnEmptyBlock) {
+  for (auto [w, h] : {std::pair{0, 3}, std::pair{3, 0}}) {
+    SampleBlock block = BuildWaveform(*image_create(w, h), kLuminance, kAlternate);
+    EXPECT_NE(block.samples, nullptr);
+    EXPECT_EQ(block.count, 0u);
+  }
+}
+
+// Against a plain transcription of the rules: the double sum in visiting order for every
+// channel, so the faster whole-number sum of the single channels is checked too.
+TEST(Waveform, MatchesAPlainReferenceOnNoise) {
+  const double weights[3] = {double(0.299f), double(0.587f), double(0.144f)};
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    ImagePtr image = NoiseImage(101, 37, seed);
+    for (int32_t channel : {kLuminance, kRed, kGreen, kBlue}) {
+      for (int32_t direction : {kNormal, kAlternate}) {
+        std::vector<double> v;
+        for (int y = 0; y < image->height; ++y) {
+          for (int i = 0; i < image->width; ++i) {
+            const int x = direction == kAlternate && y % 2 == 0 ? image->width - 1 - i : i;
+            const uint32_t p = image->at(x, y);
+            const double r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            const double value = channel == kRed     ? r * 120
+                                 : channel == kGreen ? g * 120
+                                 : channel == kBlue  ? b * 120
+                                                     : ((b * weights[2] + g * weights[1]) + r * weights[0]) * 120;
+            v.push_back(value);
+          }
+        }
+        double sum = 0;
+        for (double value : v) sum += value;
+        const double mean = std::trunc(sum / double(v.size()));
+        std::vector<uint16_t> want;
+        for (double value : v) want.push_back(uint16_t(std::trunc(value) - mean + 32768));
+        EXPECT_EQ(Samples(*image, channel, direction), want) << channel << " " << direction;
+      }
+    }
+  }
+}
+
+// White everywhere but one black pixel: the extremes of the range never wrap.
+TEST(Waveform, ExtremesStayInRange) {
+  ImagePtr image = MakeImage(1000, 1, [](int x, int) { return x ? 0xFFFFFFu : 0u; });
+  const std::vector<uint16_t> s = Samples(*image, kLuminance, kNormal);
+  // mean = trunc(999 * 31518.000036... / 1000) = 31486
+  EXPECT_EQ(s[0], 32768 - 31486);
+  EXPECT_EQ(s[1], 32768 + 31518 - 31486);
+}
