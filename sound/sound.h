@@ -1,0 +1,25 @@
+// The program's sound: one sample made from the current picture, and the voice it last
+// played on. Everything here runs on the window's thread and never waits for a sound to end;
+// the mixing happens on the sound device's own thread (see sound/mixer.h).
+#pragma once
+
+#include "image/image.h"
+#include "sound/mixer.h"
+
+// The sample built from the current picture, or null while there is none.
+extern Sample* current_sample;
+// The voice the sample last started on; 0 before anything has played.
+extern VoiceHandle current_voice;
+
+// Opens the sound device: 44100 Hz, 32 voices. False (with the reason on standard error)
+// when no device can be had.
+bool SoundOpen();
+// Closes the device and frees the current sample.
+void SoundClose();
+// Rebuilds current_sample from `image` with the current preferences' channel, direction,
+// sample rate and loop mode. Does not start or stop playback.
+void SoundUpdate(const Image* image);
+// Stops the current voice, then starts the current sample from its beginning, if there is one.
+void SoundPlay();
+// Stops the current voice.
+void SoundStop();
