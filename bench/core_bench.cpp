@@ -63,21 +63,24 @@ const std::string& TargaFile() {
   return path;
 }
 
-// The floor for any loader: the file's bytes from the page cache into a fresh buffer.
+// The floor for any loader: the file's bytes from the page cache into a fresh buffer, from
+// plain malloc (/0) or from the same huge-page buffers the loaders use (/1).
 void BM_PlainRead(benchmark::State& state) {
   const std::string& path = TargaFile();
+  const bool huge_pages = state.range(0) == 1;
   for (auto _ : state) {
     const int fd = open(path.c_str(), O_RDONLY);
     const off_t size = lseek(fd, 0, SEEK_END);
     lseek(fd, 0, SEEK_SET);
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[size_t(size)]);
+    Buffer<uint8_t> buffer(huge_pages ? buffer_new<uint8_t>(size_t(size))
+                                      : Buffer<uint8_t>(static_cast<uint8_t*>(malloc(size_t(size)))));
     size_t done = 0;
     while (done < size_t(size)) done += size_t(read(fd, buffer.get() + done, size_t(size) - done));
     close(fd);
     benchmark::DoNotOptimize(buffer.get());
   }
 }
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead)->ArgName("huge_pages")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoadTarga(benchmark::State& state) {
   const std::string& path = TargaFile();

@@ -14,7 +14,7 @@ ImagePtr image_create(int64_t width, int64_t height) {
 
   ImagePtr image(new (std::nothrow) Image);
   if (!image) return nullptr;
-  image->pixels.reset(new (std::nothrow) uint32_t[count]);
+  image->pixels = buffer_new<uint32_t>(count);
   if (!image->pixels) return nullptr;
   image->width = int32_t(width);
   image->height = int32_t(height);
@@ -32,7 +32,7 @@ struct Fd {
 
 }  // namespace
 
-std::unique_ptr<uint8_t[]> file_load(const char* name, size_t* size) {
+Buffer<uint8_t> file_load(const char* name, size_t* size) {
   Fd file{open(name, O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) return nullptr;
 
@@ -43,7 +43,7 @@ std::unique_ptr<uint8_t[]> file_load(const char* name, size_t* size) {
   const uint64_t length = uint64_t(info.st_size);
   if (length > SIZE_MAX) return nullptr;
 
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[length]);
+  Buffer<uint8_t> buffer = buffer_new<uint8_t>(size_t(length));
   if (!buffer) return nullptr;
 
   size_t done = 0;

@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "image/buffer.h"
+
 // Pictures of more pixels than this are refused before anything large is allocated: such
 // a size in a header is far more likely to be malformed or malicious than a real picture.
 constexpr uint64_t kMaxImagePixels = uint64_t{1} << 28;
 
 struct Image {
-  std::unique_ptr<uint32_t[]> pixels;  // width * height words, not cleared
+  Buffer<uint32_t> pixels;  // width * height words, not cleared
   int32_t width = 0;
   int32_t height = 0;
 
@@ -33,4 +35,4 @@ ImagePtr image_create(int64_t width, int64_t height);
 
 // The whole file `name` in a new buffer, its length in *size. Null, with *size untouched,
 // when the file cannot be opened, is not a regular file, or cannot be read in full.
-std::unique_ptr<uint8_t[]> file_load(const char* name, size_t* size);
+Buffer<uint8_t> file_load(const char* name, size_t* size);

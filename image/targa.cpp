@@ -156,7 +156,7 @@ ImagePtr DecodeTarga(const uint8_t* data, size_t size) {
 
 ImagePtr LoadTarga(const char* name) {
   size_t size = 0;
-  std::unique_ptr<uint8_t[]> data = file_load(name, &size);
+  Buffer<uint8_t> data = file_load(name, &size);
   if (!data) return nullptr;
   return DecodeTarga(data.get(), size);
 }

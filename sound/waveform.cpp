@@ -29,12 +29,34 @@ void ForEachPixel(const Image& image, bool alternate, Visit visit) {
   }
 }
 
+// One channel: v = byte * 120, a whole number. Each row's values are written first and then
+// summed, two simple loops the compiler can vectorise. The total stays far below 2^53, so
+// this integer sum equals the sequential double sum exactly.
+template <int kShift>
+uint64_t SingleChannel(const Image& image, bool alternate, uint16_t* out) {
+  const size_t width = size_t(image.width);
+  uint64_t sum = 0;
+  for (int32_t y = 0; y < image.height; ++y, out += width) {
+    const uint32_t* row = image.pixels.get() + size_t(y) * width;
+    if (alternate && y % 2 == 0) {
+      for (size_t i = 0; i < width; ++i)
+        out[i] = uint16_t(((row[width - 1 - i] >> kShift) & 0xFF) * kScale);
+    } else {
+      for (size_t i = 0; i < width; ++i) out[i] = uint16_t(((row[i] >> kShift) & 0xFF) * kScale);
+    }
+    uint64_t row_sum = 0;
+    for (size_t i = 0; i < width; ++i) row_sum += out[i];
+    sum += row_sum;
+  }
+  return sum;
+}
+
 }  // namespace
 
 SampleBlock BuildWaveform(const Image& image, int32_t channel, int32_t direction) {
   SampleBlock block;
   const size_t n = image.pixel_count();
-  block.samples.reset(new (std::nothrow) uint16_t[n]);
+  block.samples = buffer_new<uint16_t>(n);
   if (!block.samples) return block;
   block.count = n;
   if (n == 0) return block;
@@ -43,15 +65,9 @@ SampleBlock BuildWaveform(const Image& image, int32_t channel, int32_t direction
   const bool alternate = direction == kAlternate;
   double mean;
   if (channel >= 1 && channel <= 3) {
-    // A single channel's values are whole numbers and their total stays far below 2^53, so
-    // an integer sum equals the sequential double sum exactly.
-    const int shift = channel == 1 ? 16 : channel == 2 ? 8 : 0;
-    uint64_t sum = 0;
-    ForEachPixel(image, alternate, [&](uint32_t word, size_t k) {
-      const uint32_t v = ((word >> shift) & 0xFF) * kScale;
-      sum += v;
-      out[k] = uint16_t(v);
-    });
+    const uint64_t sum = channel == kRed     ? SingleChannel<16>(image, alternate, out)
+                         : channel == kGreen ? SingleChannel<8>(image, alternate, out)
+                                             : SingleChannel<0>(image, alternate, out);
     mean = double(sum) / double(n);
   } else {
     double sum = 0.0;

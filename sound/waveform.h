@@ -19,7 +19,7 @@
 #include "image/image.h"
 
 struct SampleBlock {
-  std::unique_ptr<uint16_t[]> samples;  // null only when the memory could not be had
+  Buffer<uint16_t> samples;  // null only when the memory could not be had
   size_t count = 0;
 };
 

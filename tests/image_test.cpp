@@ -11,7 +11,7 @@ TEST(FileLoad, ReadsTheWholeFile) {
   const std::vector<uint8_t> bytes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 255};
   ASSERT_TRUE(WriteFileBytes(dir.File("ten"), bytes));
   size_t size = 0;
-  std::unique_ptr<uint8_t[]> data = file_load(dir.File("ten").c_str(), &size);
+  Buffer<uint8_t> data = file_load(dir.File("ten").c_str(), &size);
   ASSERT_NE(data, nullptr);
   ASSERT_EQ(size, 10u);
   EXPECT_EQ(std::vector<uint8_t>(data.get(), data.get() + size), bytes);

@@ -33,7 +33,9 @@ TEST(Waveform, FlatPicturesSitOnTheZeroLine) {
     for (int32_t direction : {kNormal, kAlternate}) {
       EXPECT_EQ(Samples(*black, channel, direction), centre);
       EXPECT_EQ(Samples(*one_pixel, channel, direction), std::vector<uint16_t>{32768});
-      if (channel != kLuminance) EXPECT_EQ(Samples(*orange, channel, direction), centre);
+      if (channel != kLuminance) {
+        EXPECT_EQ(Samples(*orange, channel, direction), centre);
+      }
     }
   }
 }
