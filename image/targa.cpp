@@ -14,6 +14,10 @@
 // follow. Packets may run across row ends, never past the last pixel.
 #include "image/targa.h"
 
+#include <cstring>
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel words are read little-endian");
+
 namespace {
 
 constexpr size_t kHeaderSize = 18;
@@ -22,7 +26,9 @@ constexpr uint8_t kTypeTrueColourRle = 10;
 constexpr uint8_t kDescriptorTopFirst = 0x20;
 constexpr uint8_t kDescriptorRightToLeft = 0x10;
 
-uint32_t ReadU16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t ReadU16(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
 
 // A 24-bit pixel's top byte is written as 0 rather than left as whatever the memory held.
 template <int kBytes>
@@ -37,10 +43,7 @@ inline uint32_t PixelWord(const uint8_t* p) {
 class PixelSink {
  public:
   PixelSink(Image& image, bool top_first, bool right_to_left)
-      : image_(image),
-        top_first_(top_first),
-        step_(right_to_left ? -1 : 1),
-        width_(image.width) {
+      : image_(image), top_first_(top_first), step_(right_to_left ? -1 : 1), width_(image.width) {
     StartRow(0);
   }
 
@@ -70,16 +73,28 @@ class PixelSink {
   int32_t left_in_row_ = 0;
 };
 
+// A 24-bit pixel read as a 4-byte little-endian load with the byte that belongs to the next
+// pixel masked off: one load instead of three. Only used where that byte is still inside the
+// buffer.
+inline uint32_t PixelWordWide(const uint8_t* p) {
+  uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word & 0xFFFFFF;
+}
+
 template <int kBytes>
 bool DecodeRaw(const uint8_t* p, const uint8_t* end, Image& image, bool top_first,
                bool right_to_left) {
   const uint64_t need = uint64_t(image.pixel_count()) * kBytes;
   if (uint64_t(end - p) < need) return false;
   const int32_t w = image.width;
+  const size_t row_bytes = size_t(w) * kBytes;
   for (int32_t stored_row = 0; stored_row < image.height; ++stored_row) {
     const int32_t y = top_first ? stored_row : image.height - 1 - stored_row;
     uint32_t* out = image.pixels.get() + size_t(y) * size_t(w);
-    if (right_to_left) {
+    if (kBytes == 3 && !right_to_left && size_t(end - p) > row_bytes) {
+      for (int32_t x = 0; x < w; ++x, p += kBytes) out[x] = PixelWordWide(p);
+    } else if (right_to_left) {
       for (int32_t x = w - 1; x >= 0; --x, p += kBytes) out[x] = PixelWord<kBytes>(p);
     } else {
       for (int32_t x = 0; x < w; ++x, p += kBytes) out[x] = PixelWord<kBytes>(p);
