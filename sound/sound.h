@@ -17,9 +17,11 @@ bool SoundOpen();
 // Closes the device and frees the current sample.
 void SoundClose();
 // Rebuilds current_sample from `image` with the current preferences' channel, direction,
-// sample rate and loop mode. Does not start or stop playback.
+// sample rate and loop mode. Starts nothing; freeing the old sample silences its voice.
+// A null image, a picture of no pixels or a lack of memory leaves current_sample null.
 void SoundUpdate(const Image* image);
-// Stops the current voice, then starts the current sample from its beginning, if there is one.
+// Stops the current voice, then starts the current sample from its beginning, if there is one,
+// and keeps its voice in current_voice. With no sample it only stops.
 void SoundPlay();
 // Stops the current voice.
 void SoundStop();

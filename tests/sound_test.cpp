@@ -1,0 +1,216 @@
+// The sound operations, offline through the mixer's renderer and end to end through SDL's
+// disk audio driver, which writes the device's frames to a file: no sound card is needed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "sound/preferences.h"
+#include "sound/sound.h"
+#include "sound/waveform.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+class SoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    current_preferences = Preferences();
+    current_voice = 0;
+  }
+  void TearDown() override {
+    SoundClose();
+    current_voice = 0;
+  }
+
+  static std::vector<int> Render(size_t frames) {
+    std::vector<int16_t> out(frames);
+    mixer_render(out.data(), frames);
+    return std::vector<int>(out.begin(), out.end());
+  }
+
+  // The picture's samples as the device should give them: signed, 0 the zero line.
+  static std::vector<int> Expected(const Image& image) {
+    const SampleBlock block =
+        BuildWaveform(image, current_preferences.channel, current_preferences.direction);
+    std::vector<int> frames;
+    for (size_t k = 0; k < block.count; ++k) frames.push_back(int(block.samples[k]) - 32768);
+    return frames;
+  }
+};
+
+TEST_F(SoundTest, UpdateBuildsTheSampleFromThePreferences) {
+  ImagePtr image = NoiseImage(7, 5, 3);
+  const std::vector<Preferences> cases = {
+      {44100, kLuminance, kAlternate, kLoopOff},
+      {44100, kRed, kNormal, kLoopOff},
+      {22050, kGreen, kAlternate, kLoopNormal},
+      {11025, kBlue, kNormal, kLoopPingPong},
+  };
+  for (const Preferences& preferences : cases) {
+    SCOPED_TRACE(testing::Message() << preferences.sample_rate << " " << preferences.channel);
+    current_preferences = preferences;
+    const VoiceHandle voice = current_voice;
+    SoundUpdate(image.get());
+    ASSERT_NE(current_sample, nullptr);
+    EXPECT_EQ(sample_length(current_sample), 35u);
+    EXPECT_EQ(sample_frequency(current_sample), preferences.sample_rate);
+    EXPECT_EQ(sample_loop_mode(current_sample), preferences.loop_mode);
+    // Nothing starts on an update.
+    EXPECT_EQ(Render(1), std::vector<int>{0});
+    EXPECT_EQ(current_voice, voice);
+    if (preferences.sample_rate == 44100) {
+      SoundPlay();
+      EXPECT_EQ(Render(35), Expected(*image));
+      EXPECT_EQ(Render(1), std::vector<int>{0});
+    }
+  }
+}
+
+TEST_F(SoundTest, PlayRestartsAndNeverDoubles) {
+  ImagePtr image = NoiseImage(6, 4, 9);
+  const std::vector<int> expected = Expected(*image);
+  SoundUpdate(image.get());
+  SoundPlay();
+  const VoiceHandle first = current_voice;
+  EXPECT_NE(first, 0u);
+  Render(10);
+  SoundPlay();
+  EXPECT_NE(current_voice, first);
+  EXPECT_FALSE(voice_is_playing(first));
+  EXPECT_EQ(Render(expected.size()), expected);
+  EXPECT_EQ(Render(2), (std::vector<int>{0, 0}));
+}
+
+TEST_F(SoundTest, StopSilencesAndARebuildPlaysAtTheNewRate) {
+  ImagePtr image = NoiseImage(6, 4, 1);
+  current_preferences.loop_mode = kLoopNormal;
+  SoundUpdate(image.get());
+  SoundPlay();
+  Render(5);
+  SoundStop();
+  EXPECT_FALSE(voice_is_playing(current_voice));
+  EXPECT_EQ(Render(3), (std::vector<int>{0, 0, 0}));
+
+  // Changing the rate while it plays rebuilds the sample; its old voice goes with it and the
+  // handle stays as it was until the next Play, which plays at the new rate.
+  SoundPlay();
+  const VoiceHandle playing = current_voice;
+  current_preferences.sample_rate = 22050;
+  SoundUpdate(image.get());
+  EXPECT_EQ(current_voice, playing);
+  EXPECT_EQ(Render(2), (std::vector<int>{0, 0}));
+  SoundPlay();
+  const std::vector<int> expected = Expected(*image);
+  const std::vector<int> frames = Render(2 * expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(frames[2 * k], expected[k]) << k;
+}
+
+TEST_F(SoundTest, FailedUpdateLeavesNoSample) {
+  ImagePtr picture = NoiseImage(3, 3, 2);
+  ImagePtr empty = image_create(0, 4);
+  ASSERT_NE(empty, nullptr);
+  for (const Image* failing : std::vector<const Image*>{nullptr, empty.get()}) {
+    current_preferences.loop_mode = kLoopNormal;
+    SoundUpdate(picture.get());
+    SoundPlay();
+    const VoiceHandle playing = current_voice;
+    SoundUpdate(failing);
+    EXPECT_EQ(current_sample, nullptr);
+    // Play now only stops; the handle names nothing and nothing sounds.
+    SoundPlay();
+    SoundStop();
+    EXPECT_EQ(current_voice, playing);
+    EXPECT_FALSE(voice_is_playing(current_voice));
+    EXPECT_EQ(Render(3), (std::vector<int>{0, 0, 0}));
+  }
+}
+
+TEST_F(SoundTest, PlayAndStopWithNoPictureDoNothing) {
+  SoundPlay();
+  SoundStop();
+  SoundPlay();
+  EXPECT_EQ(current_sample, nullptr);
+  EXPECT_EQ(current_voice, 0u);
+  EXPECT_EQ(Render(2), (std::vector<int>{0, 0}));
+}
+
+// Sets the driver for this binary's SDL device tests, before SDL starts in SoundOpen.
+void UseDriver(const char* driver, const std::string& file) {
+  setenv("SDL_AUDIODRIVER", driver, 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "0", 1);
+}
+
+std::vector<int> ReadFrames(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  std::vector<int> frames(bytes.size() / 2);
+  for (size_t k = 0; k < frames.size(); ++k) {
+    int16_t frame;
+    std::memcpy(&frame, &bytes[2 * k], 2);
+    frames[k] = frame;
+  }
+  return frames;
+}
+
+TEST_F(SoundTest, PictureComesOutOfTheDeviceInOrder) {
+  TempDir dir;
+  UseDriver("disk", dir.File("device.raw"));
+  ASSERT_TRUE(SoundOpen());
+  EXPECT_GT(mixer_buffer_frames(), 0);
+  EXPECT_LE(mixer_buffer_frames(), 1024);
+
+  ImagePtr image = MakeImage(9, 7, [](int x, int y) { return Rgb(x * 28, y * 36, (x ^ y) * 16); });
+  const std::vector<int> expected = Expected(*image);
+  SoundUpdate(image.get());
+  SoundPlay();
+  ASSERT_NE(current_voice, 0u);
+  // The disk driver runs unpaced; the deadline only keeps a broken build from hanging.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (voice_is_playing(current_voice) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(voice_is_playing(current_voice));
+  SoundClose();
+  EXPECT_EQ(mixer_buffer_frames(), 0);
+
+  // Silence, the picture once, silence.
+  const std::vector<int> frames = ReadFrames(dir.File("device.raw"));
+  const auto start = std::search(frames.begin(), frames.end(), expected.begin(), expected.end());
+  ASSERT_NE(start, frames.end()) << frames.size() << " frames, picture not among them";
+  const auto end = start + std::ptrdiff_t(expected.size());
+  EXPECT_TRUE(std::all_of(frames.begin(), start, [](int f) { return f == 0; }));
+  EXPECT_TRUE(std::all_of(end, frames.end(), [](int f) { return f == 0; }));
+}
+
+TEST_F(SoundTest, OpenFailsCleanlyWithoutADevice) {
+  TempDir dir;
+  struct Case {
+    const char* driver;
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"no-such-driver", dir.File("device.raw")},
+      {"disk", dir.File("missing-folder/device.raw")},  // the driver cannot open its file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver);
+    UseDriver(c.driver, c.file);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SoundOpen());
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error.rfind("sound device: ", 0), 0u) << error;
+    EXPECT_GT(error.size(), std::string("sound device: \n").size()) << error;
+    EXPECT_EQ(mixer_buffer_frames(), 0);
+    SoundClose();
+  }
+  // A failed open leaves nothing behind: the next one can succeed.
+  UseDriver("disk", dir.File("device.raw"));
+  EXPECT_TRUE(SoundOpen());
+}
+
+}  // namespace
