@@ -150,6 +150,16 @@ ImagePtr DecodeTarga(const uint8_t* data, size_t size) {
   if (map_type == 1) offset += uint64_t(map_length) * ((map_entry_bits + 7) / 8);
   if (offset > size) return nullptr;
 
+  // Before allocating anything, make sure the data can hold the declared picture: all its
+  // pixels when stored raw, and at least one packet per 128 pixels when run-length encoded.
+  // A short file that declares a huge picture then costs nothing.
+  const uint64_t pixels = uint64_t(width) * height;
+  const uint64_t bytes_per_pixel = depth / 8;
+  const uint64_t least_data = image_type == kTypeTrueColour
+                                  ? pixels * bytes_per_pixel
+                                  : (pixels + 127) / 128 * (1 + bytes_per_pixel);
+  if (least_data > size - offset) return nullptr;
+
   ImagePtr image = image_create(width, height);
   if (!image) return nullptr;
 

@@ -1,0 +1,57 @@
+// Writes the fuzzers' seed corpora: small valid inputs of every layout the decoders know,
+// made by the project's own writers. Usage: make_seeds FOLDER (creates FOLDER/targa, ...).
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "image/targa_write.h"
+
+namespace {
+
+ImagePtr Pattern(int width, int height) {
+  ImagePtr image = image_create(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      // Flat stretches for the run-length packets, changing colours for the raw ones.
+      const uint32_t v = x < width / 2 ? 0x204060u : uint32_t(x * 40 + y * 7) * 0x010305u;
+      image->pixels[size_t(y) * size_t(width) + size_t(x)] = v & 0xFFFFFF;
+    }
+  }
+  return image;
+}
+
+bool WriteTargaSeeds(const std::string& folder) {
+  mkdir(folder.c_str(), 0755);
+  int count = 0;
+  for (int depth : {24, 32}) {
+    for (int flags = 0; flags < 8; ++flags) {
+      TargaLayout layout;
+      layout.depth = depth;
+      layout.run_length = flags & 1;
+      layout.top_first = flags & 2;
+      layout.right_to_left = flags & 4;
+      if (flags == 5) layout.image_id = "seed";
+      if (flags == 6) layout.colour_map_entries = 2;
+      const std::string name = folder + "/seed" + std::to_string(count++) + ".tga";
+      if (!WriteFileBytes(name, EncodeTarga(*Pattern(7, 5), layout))) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds FOLDER\n");
+    return 2;
+  }
+  const std::string root = argv[1];
+  mkdir(root.c_str(), 0755);
+  if (!WriteTargaSeeds(root + "/targa")) {
+    std::perror(root.c_str());
+    return 1;
+  }
+  return 0;
+}
