@@ -1,9 +1,15 @@
 # Everything a fresh machine needs, from `make test` or `make run` alone.
 BUILD ?= build
+SANITIZE_BUILD ?= $(BUILD)-sanitize
+FUZZ_BUILD ?= $(BUILD)-fuzz
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# How long each fuzzer runs: briefly in `make test`, longer in `make fuzz`.
+FUZZ_SECONDS ?= 60
+FUZZ_LONG_SECONDS ?= 900
 
-.PHONY: all deps configure build test run bench example format clean
+.PHONY: all deps configure build sanitize-build fuzz-build test test-plain test-sanitize \
+        test-fuzz run bench fuzz example format clean
 
 all: build
 
@@ -16,8 +22,31 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize-build: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	  -DSONIGRAF_SANITIZE=ON -DSONIGRAF_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+# The decoders and the settings reader under libFuzzer (clang).
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DSONIGRAF_FUZZ=ON -DSONIGRAF_BUILD_VIEWER=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: sanitize-build
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-fuzz: fuzz-build
+	cd $(FUZZ_BUILD) && SONIGRAF_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --output-on-failure -j $(JOBS)
+
+test: test-plain test-sanitize test-fuzz
+
+fuzz: fuzz-build
+	cd $(FUZZ_BUILD) && SONIGRAF_FUZZ_SECONDS=$(FUZZ_LONG_SECONDS) ctest --output-on-failure -j $(JOBS)
 
 run: build
 	@scripts/run $(BUILD)
@@ -33,4 +62,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
