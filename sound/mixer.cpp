@@ -8,8 +8,10 @@
 #include <memory>
 #include <new>
 
+#include "image/buffer.h"
+
 struct Sample {
-  std::unique_ptr<uint16_t[]> data;  // never changes while the sample lives
+  Buffer<uint16_t> data;  // never changes while the sample lives
   uint32_t length = 0;
   int frequency = kMixRate;
   int loop_mode = 1;
@@ -179,7 +181,7 @@ Sample* sample_create(const void* data, size_t length_bytes) {
   if (length == 0 || length > kMaxSampleLength) return nullptr;
   std::unique_ptr<Sample> sample(new (std::nothrow) Sample);
   if (!sample) return nullptr;
-  sample->data.reset(new (std::nothrow) uint16_t[length]);
+  sample->data = buffer_new<uint16_t>(length);
   if (!sample->data) return nullptr;
   std::memcpy(sample->data.get(), data, length * sizeof(uint16_t));
   sample->length = uint32_t(length);

@@ -2,6 +2,8 @@
 // disk audio driver, which writes the device's frames to a file: no sound card is needed.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -163,6 +165,10 @@ TEST_F(SoundTest, PictureComesOutOfTheDeviceInOrder) {
   ASSERT_TRUE(SoundOpen());
   EXPECT_GT(mixer_buffer_frames(), 0);
   EXPECT_LE(mixer_buffer_frames(), 1024);
+  // SDL left the program's signals alone: SIGTERM still ends it.
+  struct sigaction term;
+  sigaction(SIGTERM, nullptr, &term);
+  EXPECT_EQ(term.sa_handler, SIG_DFL);
 
   ImagePtr image = MakeImage(9, 7, [](int x, int y) { return Rgb(x * 28, y * 36, (x ^ y) * 16); });
   const std::vector<int> expected = Expected(*image);
@@ -177,6 +183,7 @@ TEST_F(SoundTest, PictureComesOutOfTheDeviceInOrder) {
   EXPECT_FALSE(voice_is_playing(current_voice));
   SoundClose();
   EXPECT_EQ(mixer_buffer_frames(), 0);
+  EXPECT_EQ(current_sample, nullptr);
 
   // Silence, the picture once, silence.
   const std::vector<int> frames = ReadFrames(dir.File("device.raw"));
