@@ -1,0 +1,64 @@
+#include "app/banner.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Dot centres are kDotPitch apart within a cell, in both directions; cells kCellPitch apart.
+constexpr double kDotPitch = 12;
+constexpr double kCellPitch = 36;
+
+uint32_t Blend(uint32_t ink, uint32_t ground, double coverage) {
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const double a = (ink >> shift) & 0xFF, b = (ground >> shift) & 0xFF;
+    out |= uint32_t(std::lround(b + (a - b) * coverage)) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<BannerDot> BannerDots(const std::vector<BrailleCell>& cells) {
+  std::vector<BannerDot> dots;
+  if (cells.empty()) return dots;
+  const double span = double(cells.size() - 1) * kCellPitch + kDotPitch;
+  const double left = (kBannerWidth - span) / 2;
+  const double top = (kBannerHeight - 2 * kDotPitch) / 2;
+  for (size_t c = 0; c < cells.size(); ++c) {
+    for (int dot = 1; dot <= 6; ++dot) {
+      const int column = dot <= 3 ? 0 : 1, row = (dot - 1) % 3;
+      dots.push_back({left + double(c) * kCellPitch + column * kDotPitch, top + row * kDotPitch,
+                      DotRaised(cells[c], dot)});
+    }
+  }
+  return dots;
+}
+
+ImagePtr DrawBanner() {
+  ImagePtr banner = image_create(kBannerWidth, kBannerHeight);
+  std::fill_n(banner->pixels.get(), banner->pixel_count(), kBannerGround);
+  // Each pixel near a dot is split into 4 x 4 points; the share inside the dot sets its shade.
+  constexpr int kSub = 4;
+  for (const BannerDot& dot : BannerDots(BrailleText(kBannerText))) {
+    const uint32_t ink = dot.raised ? kRaisedDot : kFlatDot;
+    const int x0 = int(std::floor(dot.x - kDotRadius)), x1 = int(std::ceil(dot.x + kDotRadius));
+    const int y0 = int(std::floor(dot.y - kDotRadius)), y1 = int(std::ceil(dot.y + kDotRadius));
+    for (int y = std::max(y0, 0); y <= std::min(y1, kBannerHeight - 1); ++y) {
+      for (int x = std::max(x0, 0); x <= std::min(x1, kBannerWidth - 1); ++x) {
+        int inside = 0;
+        for (int sy = 0; sy < kSub; ++sy) {
+          for (int sx = 0; sx < kSub; ++sx) {
+            const double px = x + (sx + 0.5) / kSub - dot.x, py = y + (sy + 0.5) / kSub - dot.y;
+            inside += px * px + py * py <= kDotRadius * kDotRadius;
+          }
+        }
+        if (inside == 0) continue;
+        uint32_t& pixel = banner->pixels[size_t(y) * kBannerWidth + size_t(x)];
+        pixel = Blend(ink, pixel, double(inside) / (kSub * kSub));
+      }
+    }
+  }
+  return banner;
+}

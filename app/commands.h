@@ -1,0 +1,13 @@
+// The command ids of the window's buttons and menu. The window keeps them as its actions'
+// data and sends every command through one dispatcher, so the ids are the commands.
+#pragma once
+
+enum CommandId : int {
+  kPlayButton = 1000,
+  kStopButton = 1001,
+  kOpenCommand = 40001,
+  kExitCommand = 40002,
+  kAboutCommand = 40003,
+  kSaveCommand = 40019,
+  // The preference commands' ids are in app/preference_table.h.
+};

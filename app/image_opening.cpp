@@ -1,0 +1,38 @@
+#include "app/image_opening.h"
+
+#include "app/sonigraf.h"
+#include "app/title.h"
+#include "image/image_load.h"
+#include "sound/sound.h"
+
+std::string LoadErrorText(std::string_view path) {
+  std::string text = "Error loading ";
+  text += path;
+  text += '\n';
+  return text;
+}
+
+bool OpenImage(PictureWindow& window) {
+  window.SetBusy(true);
+  ImagePtr image = image_load(current_path);
+  if (image == nullptr) {
+    // The pointer is restored first: the message box waits for the user, who should not
+    // see a busy pointer while it does.
+    window.SetBusy(false);
+    window.ShowError(LoadErrorText(current_path));
+    return false;
+  }
+  window.SetTitle(TitleText(FileNamePart(current_path)));
+  current_image = std::move(image);
+  SoundUpdate(current_image.get());
+  window.SetBusy(false);
+  return true;
+}
+
+bool OpenPath(PictureWindow& window, std::string_view path) {
+  if (!SetCurrentPath(path)) {
+    window.ShowError(LoadErrorText(path));
+    return false;
+  }
+  return OpenImage(window);
+}

@@ -1,0 +1,258 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/banner.h"
+#include "app/commands.h"
+#include "app/message_box.h"
+#include "app/open_dialog.h"
+#include "app/preference_table.h"
+#include "app/settings.h"
+#include "app/sonigraf.h"
+#include "app/title.h"
+#include "sound/sound.h"
+
+namespace {
+
+// A fixed dialog with a minimise box and a close box, and no maximise box.
+constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+
+// The window's face, in pixels: 247 x 55 dialog units of an 8-point font, below the menu.
+constexpr int kContentWidth = 370, kContentHeight = 90;
+constexpr int kButtonWidth = 75, kButtonHeight = 23, kButtonTop = 65;
+
+QImage BannerImage() {
+  const ImagePtr banner = DrawBanner();
+  QImage image(banner->width, banner->height, QImage::Format_RGB32);
+  for (int y = 0; y < banner->height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < banner->width; ++x) line[x] = 0xFF000000u | banner->at(x, y);
+  }
+  return image;
+}
+
+QString FromBytes(const std::string& text) {
+  return QFile::decodeName(QByteArray::fromStdString(text));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QDialog(parent, kWindowFlags), choose_file_(ChoosePicture) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setSizeConstraint(QLayout::SetFixedSize);  // no resizing, so no maximising
+  auto* menu_bar = new QMenuBar(this);
+  menu_bar->setAccessibleName(tr("Menu"));
+  layout->setMenuBar(menu_bar);
+  BuildMenu();
+  auto* content = new QWidget(this);
+  content->setFixedSize(kContentWidth, kContentHeight);
+  layout->addWidget(content);
+  BuildContent(content);
+  setAcceptDrops(true);
+  setAccessibleDescription(
+      tr("Open a picture from the File menu, or drop one here, and Play sounds it."));
+
+  SetTitle(TitleText(""));
+  LoadSettings();
+  // No control has the keyboard focus at first: the window itself does, so a screen reader
+  // announces its title. Tab then goes to Play.
+  setFocus();
+}
+
+void MainWindow::BuildMenu() {
+  QMenuBar* bar = findChild<QMenuBar*>();
+  QMenu* file = bar->addMenu(tr("&File"));
+  AddCommand(file, "&Open", kOpenCommand);
+  file->addSeparator();
+  AddCommand(file, "E&xit", kExitCommand);
+
+  QMenu* preferences = bar->addMenu(tr("&Preferences"));
+  for (size_t g = 0; g < kPreferenceGroupCount; ++g) {
+    QMenu* submenu = preferences->addMenu(QString::fromUtf8(kPreferenceGroups[g].text));
+    // One item of a group is checked at a time; a screen reader hears which.
+    auto* group = new QActionGroup(submenu);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (const PreferenceItem& item : kPreferenceItems) {
+      if (item.group != int(g)) continue;
+      QAction* action = AddCommand(submenu, item.text, item.id);
+      action->setCheckable(true);
+      group->addAction(action);
+    }
+  }
+  AddCommand(preferences, "S&ave", kSaveCommand);
+
+  QMenu* help = bar->addMenu(tr("&Help"));
+  AddCommand(help, "&About", kAboutCommand);
+  MarkAllGroups();  // the defaults, until the settings file says otherwise
+}
+
+QAction* MainWindow::AddCommand(QWidget* menu, const char* text, int id) {
+  auto* action = new QAction(QString::fromUtf8(text), menu);
+  action->setData(id);
+  menu->addAction(action);
+  connect(action, &QAction::triggered, this, [this, id] { Command(id); });
+  actions_[id] = action;
+  return action;
+}
+
+void MainWindow::BuildContent(QWidget* content) {
+  banner_ = new QLabel(content);
+  banner_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  banner_->setLineWidth(1);
+  banner_->setPixmap(QPixmap::fromImage(BannerImage()));
+  banner_->setGeometry(7, 7, kBannerWidth + 2, kBannerHeight + 2);
+  banner_->setAccessibleName(QString::fromUtf8(kBannerText));
+  banner_->setAccessibleDescription(
+      tr("A banner showing \"Sonigraf\" in Braille: black raised dots on grey dot positions."));
+
+  play_ = new QPushButton(tr("Play"), content);
+  play_->setGeometry(8, kButtonTop, kButtonWidth, kButtonHeight);
+  play_->setAccessibleDescription(tr("Plays the picture's sound from its beginning"));
+  connect(play_, &QPushButton::clicked, this, [this] { Command(kPlayButton); });
+
+  stop_ = new QPushButton(tr("Stop"), content);
+  stop_->setGeometry(90, kButtonTop, kButtonWidth, kButtonHeight);
+  stop_->setAccessibleDescription(tr("Stops the sound"));
+  connect(stop_, &QPushButton::clicked, this, [this] { Command(kStopButton); });
+  setTabOrder(play_, stop_);
+}
+
+QAction* MainWindow::Action(int id) const {
+  const auto found = actions_.find(id);
+  return found == actions_.end() ? nullptr : found->second;
+}
+
+void MainWindow::Command(int id) {
+  switch (id) {
+    case kPlayButton:
+      SoundPlay();
+      return;
+    case kStopButton:
+      SoundStop();
+      return;
+    case kOpenCommand:
+      OpenCommand();
+      return;
+    case kExitCommand:
+      // Exactly what the close box does.
+      reject();
+      return;
+    case kAboutCommand:
+      ShowAbout();
+      return;
+    case kSaveCommand:
+      SaveSettings();
+      return;
+    default:
+      if (FindPreferenceItem(id) != nullptr) PreferenceCommand(id);
+  }
+}
+
+void MainWindow::OpenCommand() {
+  const std::optional<std::string> path = choose_file_(this, current_path);
+  if (!path) return;
+  // Opening by the menu only builds the sound; Play starts it.
+  OpenPath(*this, *path);
+}
+
+void MainWindow::PreferenceCommand(int id) {
+  const PreferenceItem& item = *FindPreferenceItem(id);
+  ApplyPreference(item, &current_preferences);
+  // The new sound is ready for the next Play; it does not start by itself.
+  if (current_image != nullptr) SoundUpdate(current_image.get());
+  MarkGroup(item.group, id);
+}
+
+void MainWindow::MarkGroup(int group, int selected_id) {
+  for (const PreferenceItem& item : kPreferenceItems) {
+    if (item.group != group) continue;
+    if (QAction* action = Action(item.id)) action->setChecked(item.id == selected_id);
+  }
+}
+
+void MainWindow::MarkAllGroups() {
+  for (size_t g = 0; g < kPreferenceGroupCount; ++g)
+    MarkGroup(int(g), CheckedItemId(int(g), current_preferences));
+}
+
+void MainWindow::LoadSettings() {
+  ReadSettingsFile(kSettingsFile, &current_preferences);
+  MarkAllGroups();
+}
+
+void MainWindow::SaveSettings() {
+  if (!WriteSettingsFile(kSettingsFile, current_preferences)) ShowError(kSaveErrorText);
+}
+
+void MainWindow::ShowAbout() {
+  ShowMessage(this, QMessageBox::NoIcon, kAboutCaption, kAboutText);
+}
+
+void MainWindow::SetBusy(bool busy) {
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void MainWindow::ShowError(const std::string& text) {
+  ShowMessage(this, QMessageBox::Critical, kErrorCaption, text);
+}
+
+void MainWindow::SetTitle(const std::string& title) {
+  // Qt reads "[*]" in a title as the place of a modified mark and "[*][*]" as a literal
+  // "[*]"; the brackets round a file name must show as they are.
+  setWindowTitle(FromBytes(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  // Escape would end a dialog; this window ends only by Exit or its close box. Enter with no
+  // button focused presses nothing.
+  const int key = event->key();
+  if (event->matches(QKeySequence::Cancel) || key == Qt::Key_Escape || key == Qt::Key_Return ||
+      key == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  event->acceptProposedAction();
+  // Only the first file is opened. It opens once the drop is over, so that a message box
+  // never holds up the program the file was dragged from.
+  if (urls.isEmpty()) return;
+  const QString path = urls.first().toLocalFile();
+  if (path.isEmpty()) return;
+  const std::string bytes = QFile::encodeName(path).toStdString();
+  QMetaObject::invokeMethod(
+      this,
+      [this, bytes] {
+        // A dropped picture sounds at once.
+        if (OpenPath(*this, bytes)) SoundPlay();
+      },
+      Qt::QueuedConnection);
+}

@@ -1,0 +1,70 @@
+// The main window: the banner, Play and Stop, and the menu bar.
+//
+// It is a thin Qt layer. Every button and menu item is a command id (app/commands.h,
+// app/preference_table.h) handled by Command(); opening pictures, the preferences and the
+// settings file are the plain code of this folder, which the window only shows.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "app/image_opening.h"
+
+class QAction;
+class QPushButton;
+class QLabel;
+
+class MainWindow : public QDialog, public PictureWindow {
+  Q_OBJECT
+
+ public:
+  // Asks the user for a picture to open, starting from `last_path` (empty the first time).
+  // The chosen path, or nothing when the user cancels. Tests stand in for the user here.
+  using FileChooser =
+      std::function<std::optional<std::string>(QWidget* owner, const std::string& last_path)>;
+
+  // Shows the empty title and reads the settings file, as the window opens.
+  explicit MainWindow(QWidget* parent = nullptr);
+
+  void SetFileChooser(FileChooser chooser) { choose_file_ = std::move(chooser); }
+
+  // Carries out the command `id`; ids that are no command are ignored.
+  void Command(int id);
+
+  // The menu item of command `id`, or null.
+  QAction* Action(int id) const;
+  QPushButton* PlayButton() const { return play_; }
+  QPushButton* StopButton() const { return stop_; }
+  QLabel* Banner() const { return banner_; }
+
+  // PictureWindow
+  void SetBusy(bool busy) override;
+  void ShowError(const std::string& text) override;
+  void SetTitle(const std::string& title) override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void BuildMenu();
+  void BuildContent(QWidget* content);
+  QAction* AddCommand(QWidget* menu, const char* text, int id);
+  void MarkGroup(int group, int selected_id);
+  void MarkAllGroups();
+  void OpenCommand();
+  void PreferenceCommand(int id);
+  void LoadSettings();
+  void SaveSettings();
+  void ShowAbout();
+
+  FileChooser choose_file_;
+  std::map<int, QAction*> actions_;
+  QPushButton* play_ = nullptr;
+  QPushButton* stop_ = nullptr;
+  QLabel* banner_ = nullptr;
+};

@@ -1,0 +1,64 @@
+// The one table of the four playback preferences. It drives the Preferences menu (its
+// submenus, items and check marks), the preference commands and the settings file.
+//
+// Each group is one field of Preferences and one submenu; each item is one menu command
+// that sets the field to its value. Items are listed in menu order, which is also the order
+// in which a group's check marks are set. The settings file holds the groups in this order,
+// one line each; a value no item of its group carries is read as the field's default.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+#include "sound/preferences.h"
+
+struct PreferenceGroup {
+  const char* text;  // the submenu, with its & mnemonic
+  int32_t Preferences::*field;
+};
+
+struct PreferenceItem {
+  int id;  // the menu command
+  const char* text;
+  int group;  // index into kPreferenceGroups
+  int32_t value;
+};
+
+enum PreferenceGroupIndex : int { kRateGroup, kChannelGroup, kDirectionGroup, kLoopGroup };
+
+inline constexpr PreferenceGroup kPreferenceGroups[] = {
+    {"&Sample rate", &Preferences::sample_rate},
+    {"&Channel", &Preferences::channel},
+    {"&Direction", &Preferences::direction},
+    {"&Loop", &Preferences::loop_mode},
+};
+inline constexpr size_t kPreferenceGroupCount = std::size(kPreferenceGroups);
+
+inline constexpr PreferenceItem kPreferenceItems[] = {
+    {40004, "&11025", kRateGroup, 11025},
+    {40005, "&22050", kRateGroup, 22050},
+    {40006, "&44100", kRateGroup, 44100},
+    {40012, "&Luminance", kChannelGroup, kLuminance},
+    {40009, "&Red", kChannelGroup, kRed},
+    {40010, "&Green", kChannelGroup, kGreen},
+    {40011, "&Blue", kChannelGroup, kBlue},
+    {40013, "&Normal", kDirectionGroup, kNormal},
+    {40014, "&Alternate", kDirectionGroup, kAlternate},
+    {40016, "&Off", kLoopGroup, kLoopOff},
+    {40017, "&Normal", kLoopGroup, kLoopNormal},
+    {40018, "&Ping-pong", kLoopGroup, kLoopPingPong},
+};
+
+// The item with command id `id`, or null when `id` is no preference command.
+const PreferenceItem* FindPreferenceItem(int id);
+
+// `value` when an item of `group` carries it, else the group field's default.
+int32_t AcceptedValue(int group, int32_t value);
+
+// The id of the item of `group` that matches the field's value in `preferences`; 0 when none
+// does (only a value set around the table can do that).
+int CheckedItemId(int group, const Preferences& preferences);
+
+// Sets the item's field to the item's value.
+void ApplyPreference(const PreferenceItem& item, Preferences* preferences);

@@ -1,0 +1,13 @@
+#include "app/sonigraf.h"
+
+#include <cstring>
+
+char current_path[kPathSize];
+ImagePtr current_image;
+
+bool SetCurrentPath(std::string_view path) {
+  if (path.size() >= kPathSize || path.find('\0') != std::string_view::npos) return false;
+  std::memcpy(current_path, path.data(), path.size());
+  current_path[path.size()] = '\0';
+  return true;
+}

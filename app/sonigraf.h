@@ -1,0 +1,33 @@
+// Sonigraf's viewer: the program-wide state and the texts the window shows.
+//
+// The viewer holds one picture at a time. Its path arrives from the Open dialog or a drop
+// into current_path, OpenImage (app/image_opening.h) loads it into current_image and the
+// sound output rebuilds the sound from it. Everything runs on the window's thread.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "image/image.h"
+
+constexpr const char* kProgramName = "Sonigraf";
+
+// current_path holds a path of up to 999 bytes and its terminating zero. A longer path is
+// refused whole rather than cut short into the name of some other file.
+constexpr size_t kPathSize = 1000;
+
+// The last path chosen or dropped; the Open dialog starts from it. Empty at start.
+extern char current_path[kPathSize];
+// The picture being sounded, or null before the first successful opening.
+extern ImagePtr current_image;
+
+// Copies `path` into current_path. False, leaving current_path as it was, for a path that
+// does not fit (more than 999 bytes) or holds a zero byte: either would open another name.
+bool SetCurrentPath(std::string_view path);
+
+constexpr const char* kSoundErrorText = "Error initializing sound";
+constexpr const char* kSaveErrorText = "Error saving settings";
+constexpr const char* kErrorCaption = "Error";
+constexpr const char* kAboutCaption = "Info";
+constexpr const char* kAboutText =
+    "Sonigraf 1.0\n\nThe best image viewer for the blind and visually impaired.\n";

@@ -1,0 +1,156 @@
+// The viewer's plain parts: the title, taking a path, and the Braille banner.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "app/banner.h"
+#include "app/braille.h"
+#include "app/sonigraf.h"
+#include "app/title.h"
+
+TEST(Title, ShowsTheFileNamePartOfThePath) {
+  struct Case {
+    const char* path;
+    const char* title;
+  } cases[] = {
+      {"C:\\pictures\\Cat.JPG", "Sonigraf - [Cat.JPG]"},
+      {"dir/sub\\img.tga", "Sonigraf - [img.tga]"},  // both separators, the last wins
+      {"a\\b/c.tga", "Sonigraf - [c.tga]"},
+      {"img.tga", "Sonigraf - [img.tga]"},
+      {"/img.tga", "Sonigraf - [/img.tga]"},  // the first character is never a separator
+      {"\\\\x", "Sonigraf - [x]"},
+      {"dir/", "Sonigraf - []"},
+      {"", "Sonigraf - []"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TitleText(FileNamePart(c.path)), c.title) << c.path;
+}
+
+TEST(CurrentPath, TakesPathsThatFitAndRefusesOthersWhole) {
+  ASSERT_TRUE(SetCurrentPath("first.tga"));
+  const std::string longest(999, 'a');
+  ASSERT_TRUE(SetCurrentPath(longest));
+  EXPECT_EQ(std::string(current_path), longest);
+
+  ASSERT_TRUE(SetCurrentPath("kept.tga"));
+  EXPECT_FALSE(SetCurrentPath(std::string(1000, 'a')));
+  EXPECT_FALSE(SetCurrentPath(std::string("x.tga\0.jpg", 10)));
+  EXPECT_EQ(std::string(current_path), "kept.tga");
+}
+
+namespace {
+
+// "Sonigraf" in six-dot Braille: the capital sign, then s, o, n, i, g, r, a, f.
+const std::vector<BrailleCell> kSonigraf = {
+    BrailleDots({6}),          BrailleDots({2, 3, 4}), BrailleDots({1, 3, 5}),
+    BrailleDots({1, 3, 4, 5}), BrailleDots({2, 4}),    BrailleDots({1, 2, 4, 5}),
+    BrailleDots({1, 2, 3, 5}), BrailleDots({1}),       BrailleDots({1, 2, 4}),
+};
+
+}  // namespace
+
+TEST(Braille, SpellsTheNameWithACapitalSign) {
+  EXPECT_EQ(BrailleText("Sonigraf"), kSonigraf);
+  EXPECT_EQ(BrailleText("sonigraf"),
+            std::vector<BrailleCell>(kSonigraf.begin() + 1, kSonigraf.end()));
+}
+
+namespace {
+
+// Reads the banner back the way a sighted reader of Braille would: finds every dot as a
+// patch of non-white pixels, sorts the dots into rows and columns, pairs the columns into
+// cells and tells raised (black) from flat (grey) dots. Knows nothing of how it was drawn.
+std::vector<BrailleCell> ReadBanner(const Image& banner, std::string* trouble) {
+  struct Dot {
+    double x = 0, y = 0;
+    int pixels = 0;
+    uint32_t darkest = 0xFF;
+  };
+  const int width = banner.width, height = banner.height;
+  auto level = [&](int x, int y) { return (banner.at(x, y) >> 8) & 0xFF; };  // green
+  std::vector<int> label(size_t(width) * height, -1);
+  std::vector<Dot> dots;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (label[size_t(y) * width + x] >= 0 || (banner.at(x, y) & 0xFFFFFF) == 0xFFFFFF) continue;
+      Dot dot;
+      std::vector<std::pair<int, int>> stack = {{x, y}};
+      label[size_t(y) * width + x] = int(dots.size());
+      while (!stack.empty()) {
+        auto [px, py] = stack.back();
+        stack.pop_back();
+        dot.x += px, dot.y += py, ++dot.pixels;
+        dot.darkest = std::min(dot.darkest, level(px, py));
+        const int next[4][2] = {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}};
+        for (auto [nx, ny] : next) {
+          if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+          int& l = label[size_t(ny) * width + nx];
+          if (l >= 0 || (banner.at(nx, ny) & 0xFFFFFF) == 0xFFFFFF) continue;
+          l = int(dots.size());
+          stack.push_back({nx, ny});
+        }
+      }
+      dot.x /= dot.pixels, dot.y /= dot.pixels;
+      dots.push_back(dot);
+    }
+  }
+  // Rows and columns: dot centres that agree to within two pixels.
+  auto line_of = [](std::vector<double>& lines, double at) {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (std::abs(lines[i] - at) < 2) return int(i);
+    lines.push_back(at);
+    return int(lines.size() - 1);
+  };
+  std::vector<double> rows, columns;
+  std::map<std::pair<int, int>, bool> raised;  // (column, row) -> raised
+  for (const Dot& dot : dots) {
+    if (dot.darkest > 0x40 && (dot.darkest < 0x90 || dot.darkest > 0xD0)) {
+      *trouble = "a dot neither black nor grey";
+      return {};
+    }
+    const int row = line_of(rows, dot.y), column = line_of(columns, dot.x);
+    raised[{column, row}] = dot.darkest <= 0x40;
+  }
+  if (rows.size() != 3 || columns.size() % 2 != 0 || raised.size() != 3 * columns.size() ||
+      dots.size() != raised.size()) {
+    *trouble = "the dots do not form cells of 2 x 3";
+    return {};
+  }
+  // Columns in order from the left; a cell's two columns are nearer each other than the
+  // next cell's.
+  std::vector<int> order(columns.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return columns[a] < columns[b]; });
+  std::vector<int> row_order = {0, 1, 2};
+  std::sort(row_order.begin(), row_order.end(), [&](int a, int b) { return rows[a] < rows[b]; });
+  std::vector<BrailleCell> cells;
+  for (size_t c = 0; c + 1 < order.size(); c += 2) {
+    const double inside = columns[order[c + 1]] - columns[order[c]];
+    if (c + 2 < order.size() && columns[order[c + 2]] - columns[order[c + 1]] <= inside) {
+      *trouble = "cells are not apart";
+      return {};
+    }
+    BrailleCell cell = 0;
+    for (int dot = 1; dot <= 6; ++dot) {
+      const int column = order[c + (dot > 3)], row = row_order[(dot - 1) % 3];
+      if (raised[{column, row}]) cell |= BrailleCell(1 << (dot - 1));
+    }
+    cells.push_back(cell);
+  }
+  return cells;
+}
+
+}  // namespace
+
+TEST(Banner, ItsDotsSpellTheName) {
+  const ImagePtr banner = DrawBanner();
+  ASSERT_EQ(banner->width, 354);
+  ASSERT_EQ(banner->height, 48);
+  std::string trouble;
+  EXPECT_EQ(ReadBanner(*banner, &trouble), kSonigraf) << trouble;
+  // White ground all round the dots.
+  for (int x = 0; x < banner->width; ++x) {
+    EXPECT_EQ(banner->at(x, 0) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(banner->at(x, banner->height - 1) & 0xFFFFFF, 0xFFFFFFu);
+  }
+}
