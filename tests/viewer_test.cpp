@@ -532,6 +532,8 @@ TEST_F(Viewer, WorksFromTheKeyboard) {
   EXPECT_FALSE(voice_is_playing(current_voice));
   QTest::keyClick(window_->StopButton(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), window_->PlayButton());
+  QTest::keyClick(window_->PlayButton(), Qt::Key_Return);  // Enter presses the focused button
+  EXPECT_TRUE(voice_is_playing(current_voice));
 
   // Alt+P opens Preferences; S the sample rate submenu; 1 chooses 11025.
   QTest::keyClick(window_.get(), Qt::Key_P, Qt::AltModifier);
@@ -557,7 +559,7 @@ TEST_F(Viewer, TheOpenDialogTakesATypedNameAndLeavesTheFolder) {
   // The first time the dialog starts in the working folder; the user types a name of no file.
   QString started_in;
   QFileDialog::FileMode mode = QFileDialog::Directory;
-  QStringList filters;
+  QStringList filters, listed;
   QTimer typist;
   typist.setInterval(5);
   QObject::connect(&typist, &QTimer::timeout, [&] {
@@ -567,6 +569,9 @@ TEST_F(Viewer, TheOpenDialogTakesATypedNameAndLeavesTheFolder) {
     started_in = dialog->directory().absolutePath();
     mode = dialog->fileMode();
     filters = dialog->nameFilters();
+    // What the dialog lists under its first filter: letter case does not matter.
+    listed = QDir().entryList(QStringList{"*.jpg", "*.tga"}, dialog->filter());
+    listed.sort();
     dialog->findChild<QLineEdit*>("fileNameEdit")->setText("missing.tga");
     static_cast<QDialog*>(dialog)->accept();  // as the Open button does
   });
@@ -575,6 +580,7 @@ TEST_F(Viewer, TheOpenDialogTakesATypedNameAndLeavesTheFolder) {
   EXPECT_EQ(started_in, folder);
   EXPECT_EQ(mode, QFileDialog::AnyFile);
   EXPECT_EQ(filters, (QStringList{"Pictures (*.jpg *.tga)", "All files (*)"}));
+  EXPECT_EQ(listed, (QStringList{"Cat.JPG", "b.tga"}));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, ErrorLoading(dir_.File("missing.tga")));
   EXPECT_EQ(QDir::currentPath(), folder);
