@@ -8,5 +8,6 @@ int main(int argc, char** argv) {
   int qt_argc = argc > 0 ? 1 : 0;
   char* qt_argv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
   QApplication application(qt_argc, qt_argv);
+  QApplication::setApplicationName(QStringLiteral("Sonigraf"));
   return RunViewer();
 }

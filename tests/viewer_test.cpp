@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -24,6 +25,8 @@
 #include <QUrl>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "app/banner.h"
 #include "app/main_window.h"
@@ -211,6 +214,57 @@ TEST_F(Viewer, StartsWithAnEmptyTitleAndTheDefaultsChecked) {
   const int menu_height = window_->findChild<QMenuBar*>()->height();
   EXPECT_EQ(window_->size(), QSize(370, 90 + menu_height));
   EXPECT_TRUE(window_->acceptDrops());
+}
+
+// The menu bar, item by item: its text with the & mnemonic, and the command id it carries.
+TEST_F(Viewer, TheMenuIsLaidOutWithItsMnemonicsAndIds) {
+  std::vector<std::string> items;
+  std::function<void(const QMenu*, const QString&)> list = [&](const QMenu* menu,
+                                                               const QString& path) {
+    for (const QAction* action : menu->actions()) {
+      const QString at = path + "/" + action->text();
+      if (action->isSeparator()) {
+        items.push_back((path + "/-").toStdString());
+      } else if (action->menu() != nullptr) {
+        list(action->menu(), at);
+      } else {
+        items.push_back((at + " " + action->data().toString()).toStdString());
+      }
+    }
+  };
+  for (const QAction* top : window_->findChild<QMenuBar*>()->actions())
+    list(top->menu(), top->text());
+  const std::vector<std::string> expected = {
+      "&File/&Open 40001",
+      "&File/-",
+      "&File/E&xit 40002",
+      "&Preferences/&Sample rate/&11025 40004",
+      "&Preferences/&Sample rate/&22050 40005",
+      "&Preferences/&Sample rate/&44100 40006",
+      "&Preferences/&Channel/&Luminance 40012",
+      "&Preferences/&Channel/&Red 40009",
+      "&Preferences/&Channel/&Green 40010",
+      "&Preferences/&Channel/&Blue 40011",
+      "&Preferences/&Direction/&Normal 40013",
+      "&Preferences/&Direction/&Alternate 40014",
+      "&Preferences/&Loop/&Off 40016",
+      "&Preferences/&Loop/&Normal 40017",
+      "&Preferences/&Loop/&Ping-pong 40018",
+      "&Preferences/S&ave 40019",
+      "&Help/&About 40003",
+  };
+  EXPECT_EQ(items, expected);
+  // Each preference submenu is one exclusive group of its own.
+  std::map<int, const QActionGroup*> groups;
+  std::set<const QActionGroup*> distinct;
+  for (const PreferenceItem& item : kPreferenceItems) {
+    const QActionGroup* group = window_->Action(item.id)->actionGroup();
+    ASSERT_NE(group, nullptr) << item.text;
+    EXPECT_EQ(group->exclusionPolicy(), QActionGroup::ExclusionPolicy::Exclusive);
+    EXPECT_EQ(groups.emplace(item.group, group).first->second, group) << item.text;
+    distinct.insert(group);
+  }
+  EXPECT_EQ(distinct.size(), kPreferenceGroupCount);
 }
 
 TEST_F(Viewer, OpenBuildsTheSoundWithoutPlayingIt) {
@@ -586,16 +640,20 @@ TEST_F(Viewer, TheOpenDialogTakesATypedNameAndLeavesTheFolder) {
   EXPECT_EQ(QDir::currentPath(), folder);
 
   // A cancelled dialog changes nothing.
+  QStringList offered;
   QTimer canceller;
   canceller.setInterval(5);
   QObject::connect(&canceller, &QTimer::timeout, [&] {
     if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
       canceller.stop();
+      offered = dialog->selectedFiles();
       dialog->reject();
     }
   });
   canceller.start();
   EXPECT_TRUE(Messages([&] { window_->Action(40001)->trigger(); }).empty());
+  // The second time it starts with the last path.
+  EXPECT_EQ(offered, QStringList{QString::fromStdString(dir_.File("missing.tga"))});
   EXPECT_EQ(std::string(current_path), dir_.File("missing.tga"));
   EXPECT_EQ(QDir::currentPath(), folder);
 }
