@@ -3,6 +3,6 @@
 
 #include "image/image.h"
 
-// ".tga" (any letter case) goes to the Targa loader. Any other ending, or a name of four
-// characters or fewer, is no picture we know: null.
+// ".jpg" (any letter case) goes to the JPEG loader, ".tga" to the Targa loader. Any other
+// ending (".jpeg" too), or a name of four characters or fewer, is no picture we know: null.
 ImagePtr image_load(const char* name);

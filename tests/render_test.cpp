@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "image/jpeg.h"
+#include "image/jpeg_write.h"
 #include "image/targa_write.h"
 #include "sound/preferences.h"
 #include "sound/waveform.h"
@@ -93,8 +95,8 @@ TEST_F(RenderTool, OptionsChooseRateChannelAndDirection) {
 TEST_F(RenderTool, DashWritesToStandardOutput) {
   const RunResult run = Render(dir_, dir_.File("pic.tga") + " - > " + dir_.File("piped.wav"));
   ASSERT_EQ(run.status, 0) << run.err;
-  ExpectWav(ReadFileBytes(dir_.File("piped.wav")),
-            BuildWaveform(*picture_, kLuminance, kAlternate), 44100);
+  ExpectWav(ReadFileBytes(dir_.File("piped.wav")), BuildWaveform(*picture_, kLuminance, kAlternate),
+            44100);
 }
 
 TEST_F(RenderTool, EmptyPictureGivesAnEmptyWav) {
@@ -120,8 +122,50 @@ TEST_F(RenderTool, UnloadablePictureFailsAndLeavesNoOutput) {
   }
 }
 
+TEST_F(RenderTool, RendersJpegPictures) {
+  const std::vector<uint8_t> whole = EncodeJpeg(*picture_);
+  const std::vector<uint8_t> cut(whole.begin(), whole.end() - 40);  // into the scan
+  ASSERT_TRUE(WriteFileBytes(dir_.File("pic.JPG"), whole));
+  ASSERT_TRUE(WriteFileBytes(dir_.File("cut.jpg"), cut));
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>& bytes;
+    const char* message;  // a file cut short loads with the library's warning
+  } cases[] = {{"pic.JPG", whole, ""}, {"cut.jpg", cut, "Premature end of JPEG file\n"}};
+  for (const Case& c : cases) {
+    const RunResult run = Render(dir_, dir_.File(c.name) + " " + dir_.File("out.wav"));
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_EQ(run.err, c.message) << c.name;
+    ImagePtr image = DecodeJpeg(c.bytes.data(), c.bytes.size());
+    ExpectWav(ReadFileBytes(dir_.File("out.wav")), BuildWaveform(*image, kLuminance, kAlternate),
+              44100);
+  }
+}
+
+// A decoding error fails the load, after the library's own message; it does not end the
+// tool before it can say which picture failed.
+TEST_F(RenderTool, BadJpegFailsWithTheLibrarysMessage) {
+  const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+  ASSERT_TRUE(WriteFileBytes(dir_.File("empty.jpg"), {}));
+  ASSERT_TRUE(WriteFileBytes(dir_.File("png.jpg"), png));
+  ASSERT_TRUE(WriteFileBytes(dir_.File("targa.jpg"), ReadFileBytes(dir_.File("pic.tga"))));
+  const std::pair<std::string, std::string> cases[] = {
+      {"empty.jpg", "Empty input file\n"},
+      {"png.jpg", "Not a JPEG file: starts with 0x89 0x50\n"},
+      {"targa.jpg", "Not a JPEG file: starts with 0x00 0x00\n"},
+      {"missing.jpg", ""},
+  };
+  for (const auto& [name, message] : cases) {
+    const RunResult run = Render(dir_, dir_.File(name) + " " + dir_.File("out.wav"));
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_EQ(run.err, message + "Error loading " + dir_.File(name) + "\n");
+    EXPECT_FALSE(FileExists(dir_.File("out.wav"))) << name;
+  }
+}
+
 TEST_F(RenderTool, UnwritableOutputFailsWithoutClobbering) {
-  const RunResult run = Render(dir_, dir_.File("pic.tga") + " " + dir_.File("no-such-folder/out.wav"));
+  const RunResult run =
+      Render(dir_, dir_.File("pic.tga") + " " + dir_.File("no-such-folder/out.wav"));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("no-such-folder/out.wav"), std::string::npos) << run.err;
 }
@@ -129,8 +173,13 @@ TEST_F(RenderTool, UnwritableOutputFailsWithoutClobbering) {
 TEST_F(RenderTool, BadUsageExitsWithTwo) {
   const std::string pic = dir_.File("pic.tga");
   const std::vector<std::string> bad = {
-      "", pic, "--rate 8000 " + pic + " o.wav", "--channel alpha " + pic + " o.wav",
-      "--direction", "--loud " + pic + " o.wav", pic + " a.wav b.wav",
+      "",
+      pic,
+      "--rate 8000 " + pic + " o.wav",
+      "--channel alpha " + pic + " o.wav",
+      "--direction",
+      "--loud " + pic + " o.wav",
+      pic + " a.wav b.wav",
   };
   for (const std::string& args : bad) {
     const RunResult run = Render(dir_, args);

@@ -1,0 +1,248 @@
+// The JPEG loader: the library decodes, we feed it and pack what it gives.
+//
+// The whole file is read into memory first, and a source manager of our own hands it to the
+// library in 4096-byte pieces through a buffer the library owns. When the data end before the
+// picture does, the source warns and makes up an end-of-image marker, so the library finishes
+// the picture from what it has rather than failing.
+//
+// Errors inside the library end in its error_exit method, which must not return. Ours prints
+// the library's message and jumps back to the loader with longjmp, which then destroys the
+// decompressor and fails the load. A longjmp skips C++ destructors, so every object that owns
+// memory lives in a frame the jump does not leave (DecodeJpeg's), and the function that calls
+// setjmp holds no objects at all.
+#include "image/jpeg.h"
+
+// clang-format off
+#include <cstdio>   // jpeglib.h needs FILE and size_t declared before it
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kSourceBufferSize = 4096;
+
+// The file bytes the source reads from; `position` counts the bytes already handed out.
+struct FileImage {
+  const uint8_t* data;
+  uint32_t size;
+  uint32_t position;
+};
+
+// The library's source record, extended by what our methods need.
+struct FileImageSource {
+  jpeg_source_mgr pub;  // first, so the library's pointer to it is a pointer to us
+  FileImage* file;
+  JOCTET* buffer;  // kSourceBufferSize bytes from the library's permanent pool
+  boolean start_of_file;
+};
+
+FileImageSource* SourceOf(j_decompress_ptr cinfo) {
+  return reinterpret_cast<FileImageSource*>(cinfo->src);
+}
+
+void InitSource(j_decompress_ptr cinfo) {
+  SourceOf(cinfo)->start_of_file = TRUE;
+}
+
+// Never suspends: the whole file is at hand, so every call either delivers bytes or knows
+// that there are none left.
+boolean FillInputBuffer(j_decompress_ptr cinfo) {
+  FileImageSource* src = SourceOf(cinfo);
+  FileImage& file = *src->file;
+  size_t count = std::min<size_t>(file.size - file.position, kSourceBufferSize);
+  if (count > 0) std::memcpy(src->buffer, file.data + file.position, count);
+  file.position += uint32_t(count);
+
+  if (count == 0) {
+    if (src->start_of_file) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->buffer[0] = 0xFF;
+    src->buffer[1] = JPEG_EOI;
+    count = 2;
+  }
+  src->pub.next_input_byte = src->buffer;
+  src->pub.bytes_in_buffer = count;
+  src->start_of_file = FALSE;
+  return TRUE;
+}
+
+// Skips marker segments the library does not read (comments, most application markers),
+// which may span many buffer loads.
+void SkipInputData(j_decompress_ptr cinfo, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr* src = cinfo->src;
+  while (size_t(count) > src->bytes_in_buffer) {
+    count -= long(src->bytes_in_buffer);
+    (*src->fill_input_buffer)(cinfo);
+  }
+  src->next_input_byte += count;
+  src->bytes_in_buffer -= size_t(count);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+// Points the decompressor at `file`. A source record of ours already on the decompressor is
+// reused; otherwise the record and its buffer come from the library's permanent pool and go
+// with the decompressor.
+void UseFileImageSource(j_decompress_ptr cinfo, FileImage* file) {
+  if (cinfo->src == nullptr || cinfo->src->init_source != InitSource) {
+    j_common_ptr common = reinterpret_cast<j_common_ptr>(cinfo);
+    auto* src = static_cast<FileImageSource*>(
+        (*cinfo->mem->alloc_small)(common, JPOOL_PERMANENT, sizeof(FileImageSource)));
+    src->buffer = static_cast<JOCTET*>(
+        (*cinfo->mem->alloc_small)(common, JPOOL_PERMANENT, kSourceBufferSize));
+    cinfo->src = &src->pub;
+  }
+  FileImageSource* src = SourceOf(cinfo);
+  src->pub.init_source = InitSource;
+  src->pub.fill_input_buffer = FillInputBuffer;
+  src->pub.skip_input_data = SkipInputData;
+  src->pub.resync_to_restart = jpeg_resync_to_restart;
+  src->pub.term_source = TermSource;
+  src->pub.bytes_in_buffer = 0;  // the first read fills
+  src->pub.next_input_byte = nullptr;
+  src->file = file;
+}
+
+struct ErrorManager {
+  jpeg_error_mgr pub;  // first, as the library sees only this
+  std::jmp_buf escape;
+};
+
+// The library's message goes out as it would by default; then back to the loader.
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
+  (*cinfo->err->output_message)(cinfo);
+  std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->escape, 1);
+}
+
+// Everything one decoding owns, kept outside the frame that calls setjmp.
+struct Decoding {
+  jpeg_decompress_struct cinfo;
+  ErrorManager error;
+  FileImage file;
+  ImagePtr image;
+};
+
+inline uint32_t Word(uint32_t red, uint32_t green, uint32_t blue) {
+  return red << 16 | green << 8 | blue;
+}
+
+// x / 255, rounded to nearest, for x up to 255 * 255.
+inline uint32_t DivideBy255(uint32_t x) {
+  return (x + 128 + ((x + 128) >> 8)) >> 8;
+}
+
+// One decoded row into pixel words, the top byte 0. Each case reads exactly the
+// output_components bytes a pixel has in the row.
+void PackRow(const JSAMPLE* row, uint32_t* out, uint32_t width, J_COLOR_SPACE space,
+             bool inverted_inks) {
+  switch (space) {
+    case JCS_RGB:
+      for (uint32_t i = 0; i < width; ++i, row += 3) out[i] = Word(row[0], row[1], row[2]);
+      break;
+    case JCS_GRAYSCALE:
+      for (uint32_t i = 0; i < width; ++i) out[i] = uint32_t(row[i]) * 0x010101u;
+      break;
+    case JCS_CMYK:
+      // Without a colour profile, inks become light by the plain multiplicative formula
+      // red = (1 - cyan)(1 - black), green = (1 - magenta)(1 - black),
+      // blue = (1 - yellow)(1 - black), on a 0-255 scale. Adobe's programs, which write
+      // nearly every CMYK JPEG and mark it with their APP14 marker, store each ink inverted
+      // (255 means no ink), and the library hands the values out as stored; for those the
+      // stored values are 1 - ink already.
+      for (uint32_t i = 0; i < width; ++i, row += 4) {
+        uint32_t c = row[0], m = row[1], y = row[2], k = row[3];
+        if (!inverted_inks) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        out[i] = Word(DivideBy255(c * k), DivideBy255(m * k), DivideBy255(y * k));
+      }
+      break;
+    default:
+      break;  // refused before decoding started
+  }
+}
+
+int ComponentsOf(J_COLOR_SPACE space) {
+  switch (space) {
+    case JCS_GRAYSCALE:
+      return 1;
+    case JCS_RGB:
+      return 3;
+    case JCS_CMYK:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// The decoding proper. Any library error leaves it by longjmp.
+void ReadPicture(Decoding& d) {
+  jpeg_decompress_struct& cinfo = d.cinfo;
+  jpeg_create_decompress(&cinfo);
+  UseFileImageSource(&cinfo, &d.file);
+  jpeg_read_header(&cinfo, TRUE);
+
+  // The library's defaults choose the output colours: RGB for YCbCr and RGB files, grey for
+  // greyscale, CMYK for CMYK and YCCK. Files of any other number of components are not
+  // pictures we can show.
+  if (ComponentsOf(cinfo.out_color_space) == 0) ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
+  // A tiny file may declare 65500 x 65500 pixels; refuse before anything is allocated.
+  if (uint64_t(cinfo.image_width) * cinfo.image_height > kMaxImagePixels) {
+    std::longjmp(d.error.escape, 1);
+  }
+
+  jpeg_start_decompress(&cinfo);
+  if (cinfo.output_components != ComponentsOf(cinfo.out_color_space)) {
+    ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
+  }
+  d.image = image_create(cinfo.output_width, cinfo.output_height);
+  if (!d.image) std::longjmp(d.error.escape, 1);
+
+  // The row buffer comes from the library's picture pool and goes with the decompressor.
+  JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                              cinfo.output_width * cinfo.output_components, 1);
+  const bool inverted_inks = cinfo.saw_Adobe_marker;
+  uint32_t* out = d.image->pixels.get();
+  while (cinfo.output_scanline < cinfo.output_height) {
+    // Our source never suspends, so each call delivers its row.
+    if (jpeg_read_scanlines(&cinfo, row, 1) != 1) std::longjmp(d.error.escape, 1);
+    PackRow(row[0], out, cinfo.output_width, cinfo.out_color_space, inverted_inks);
+    out += cinfo.output_width;
+  }
+  jpeg_finish_decompress(&cinfo);
+}
+
+// True when the picture was decoded in full. Holds no objects of its own, so nothing is
+// skipped when an error jumps back here.
+bool Decode(Decoding& d) {
+  if (setjmp(d.error.escape) != 0) return false;
+  ReadPicture(d);
+  return true;
+}
+
+}  // namespace
+
+ImagePtr DecodeJpeg(const uint8_t* data, size_t size) {
+  if (size > UINT32_MAX) return nullptr;  // no picture we can hold is stored in a larger file
+
+  Decoding d{};  // zeroed, so destroying a decompressor that was never created is harmless
+  d.file = FileImage{data, uint32_t(size), 0};
+  d.cinfo.err = jpeg_std_error(&d.error.pub);
+  d.error.pub.error_exit = ErrorExit;
+
+  const bool ok = Decode(d);
+  jpeg_destroy_decompress(&d.cinfo);
+  if (!ok) return nullptr;
+  return std::move(d.image);
+}
+
+ImagePtr LoadJpeg(const char* name) {
+  size_t size = 0;
+  auto data = file_load(name, &size);
+  if (!data) return nullptr;
+  return DecodeJpeg(data.get(), size);
+}

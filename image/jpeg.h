@@ -1,0 +1,20 @@
+// JPEG pictures, decoded by libjpeg (libjpeg-turbo) from the file's image in memory.
+//
+// Colour (YCbCr or RGB), greyscale, CMYK and YCCK files load; grey becomes equal red, green
+// and blue, and CMYK inks are turned into red, green and blue. Any file the library cannot
+// decode, or a picture of more than kMaxImagePixels pixels, is a failed load. The library
+// writes its own error message, and its warnings (a file cut short, damaged data it can
+// step over), to the standard error stream; a warning alone does not fail the load.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "image/image.h"
+
+// Decodes a whole JPEG file held in memory. Null when the library reports an error, when the
+// file is neither colour, greyscale nor CMYK/YCCK, or when the picture is too large.
+ImagePtr DecodeJpeg(const uint8_t* data, size_t size);
+
+// file_load followed by DecodeJpeg.
+ImagePtr LoadJpeg(const char* name);
