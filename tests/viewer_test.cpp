@@ -34,6 +34,7 @@
 #include "app/preference_table.h"
 #include "app/sonigraf.h"
 #include "app/viewer.h"
+#include "image/jpeg_write.h"
 #include "image/targa_write.h"
 #include "sound/sound.h"
 #include "sound/waveform.h"
@@ -308,6 +309,14 @@ TEST_F(Viewer, TitleShowsTheFileNamePart) {
     EXPECT_TRUE(Open(c.path).empty()) << c.path;
     EXPECT_EQ(Title(), c.title) << c.path;
   }
+
+  // A JPEG picture, by a name that reads as a Windows path (a file name like any other here).
+  ASSERT_TRUE(WriteFileBytes("C:\\pictures\\Cat.JPG", EncodeJpeg(*NoiseImage(12, 7, 5))));
+  EXPECT_TRUE(Open("C:\\pictures\\Cat.JPG").empty());
+  EXPECT_EQ(Title(), "Sonigraf - [Cat.JPG]");
+  ASSERT_NE(current_image, nullptr);
+  EXPECT_EQ(current_image->width, 12);
+  EXPECT_EQ(current_image->height, 7);
 }
 
 TEST_F(Viewer, AFailedOpenIsReportedAndKeepsTheOldPicture) {
@@ -317,11 +326,13 @@ TEST_F(Viewer, AFailedOpenIsReportedAndKeepsTheOldPicture) {
   ASSERT_TRUE(WriteFileBytes("notes.txt", {'h', 'i'}));
   ASSERT_TRUE(WriteFileBytes("pic.jpeg", {'x'}));
   ASSERT_TRUE(WriteFileBytes("pic.png", {'x'}));
+  ASSERT_TRUE(WriteFileBytes("broken.jpg", {0xFF, 0xD8, 0xFF, 0x00, 'x'}));
   // A path too long for current_path is never cut into the name of another file.
   const std::string too_long = std::string(996, 'a') + "/old.tga";
   for (const std::string& path :
        {std::string("missing.tga"), std::string("notes.txt"), std::string("pic.jpeg"),
-        std::string("pic.png"), std::string(".jpg"), std::string("short.jpg"), too_long}) {
+        std::string("pic.png"), std::string(".jpg"), std::string("broken.jpg"),
+        std::string("short.jpg"), too_long}) {
     const std::vector<Message> messages = Open(path);
     ASSERT_EQ(messages.size(), 1u) << path;
     EXPECT_EQ(messages[0].caption, "Error");
