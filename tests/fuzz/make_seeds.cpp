@@ -40,6 +40,23 @@ bool WriteTargaSeeds(const std::string& folder) {
   return true;
 }
 
+// Settings files as users and the program write them, and the near misses the reader must
+// take apart: text after a number, a sign, a value out of its group, a short file.
+bool WriteSettingsSeeds(const std::string& folder) {
+  mkdir(folder.c_str(), 0755);
+  const char* const seeds[] = {
+      "44100\n0\n1\n1\n",         "22050\n2\n0\n4\n", "11025\n3\n0\n2\n", "8000\n9\n5\n3\n",
+      "22050 Hz\n  +1\n0\nabc\n", "11025\n3\n",       "-1\n-2\n-3\n-4",   "\n\n\n\n",
+  };
+  int count = 0;
+  for (const char* seed : seeds) {
+    const std::string text = seed;
+    const std::string name = folder + "/seed" + std::to_string(count++) + ".ini";
+    if (!WriteFileBytes(name, std::vector<uint8_t>(text.begin(), text.end()))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,7 +66,7 @@ int main(int argc, char** argv) {
   }
   const std::string root = argv[1];
   mkdir(root.c_str(), 0755);
-  if (!WriteTargaSeeds(root + "/targa")) {
+  if (!WriteTargaSeeds(root + "/targa") || !WriteSettingsSeeds(root + "/settings")) {
     std::perror(root.c_str());
     return 1;
   }

@@ -1,0 +1,21 @@
+// libFuzzer target: the settings-file reader on arbitrary text. Whatever the text, every
+// field must end up holding a value its menu group offers.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/preference_table.h"
+#include "app/settings.h"
+#include "tests/fuzz/fuzz_util.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const ExactCopy bytes(data, size);
+  Preferences preferences;
+  const int fields = ReadSettings(reinterpret_cast<const char*>(bytes.data()), size, &preferences);
+  if (fields < 0 || fields > int(kPreferenceGroupCount)) std::abort();
+  for (size_t group = 0; group < kPreferenceGroupCount; ++group) {
+    const int32_t value = preferences.*kPreferenceGroups[group].field;
+    if (AcceptedValue(int(group), value) != value) std::abort();
+  }
+  return 0;
+}
