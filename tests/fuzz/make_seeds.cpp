@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "image/jpeg_write.h"
 #include "image/targa_write.h"
 
 namespace {
@@ -40,6 +41,38 @@ bool WriteTargaSeeds(const std::string& folder) {
   return true;
 }
 
+// Small JPEGs of every kind the decoder takes (and one it refuses), kept small so that the
+// fuzzer's mutations reach every marker.
+bool WriteJpegSeeds(const std::string& folder) {
+  mkdir(folder.c_str(), 0755);
+  using Colours = JpegLayout::Colours;
+  struct Seed {
+    Colours colours;
+    bool progressive;
+    unsigned restart_interval;
+    bool adobe_marker;
+  } seeds[] = {
+      {Colours::kYCbCr, false, 0, true},     {Colours::kYCbCr, true, 0, true},
+      {Colours::kYCbCr, false, 1, true},     {Colours::kRgb, false, 0, true},
+      {Colours::kGreyscale, false, 0, true}, {Colours::kGreyscale, true, 2, true},
+      {Colours::kCmyk, false, 0, true},      {Colours::kCmyk, false, 0, false},
+      {Colours::kYcck, false, 0, true},      {Colours::kTwoComponents, false, 0, true},
+  };
+  int count = 0;
+  const ImagePtr picture = Pattern(19, 11);
+  for (const Seed& seed : seeds) {
+    JpegLayout layout;
+    layout.colours = seed.colours;
+    layout.progressive = seed.progressive;
+    layout.restart_interval = seed.restart_interval;
+    layout.adobe_marker = seed.adobe_marker;
+    layout.quality = 50;
+    const std::string name = folder + "/seed" + std::to_string(count++) + ".jpg";
+    if (!WriteFileBytes(name, EncodeJpeg(*picture, layout))) return false;
+  }
+  return true;
+}
+
 // Settings files as users and the program write them, and the near misses the reader must
 // take apart: text after a number, a sign, a value out of its group, a short file.
 bool WriteSettingsSeeds(const std::string& folder) {
@@ -66,7 +99,8 @@ int main(int argc, char** argv) {
   }
   const std::string root = argv[1];
   mkdir(root.c_str(), 0755);
-  if (!WriteTargaSeeds(root + "/targa") || !WriteSettingsSeeds(root + "/settings")) {
+  if (!WriteTargaSeeds(root + "/targa") || !WriteJpegSeeds(root + "/jpeg") ||
+      !WriteSettingsSeeds(root + "/settings")) {
     std::perror(root.c_str());
     return 1;
   }
