@@ -14,6 +14,19 @@ const double kWeightBlue = double(0.144f);
 constexpr int kScale = 120;
 constexpr int kCentre = 32768;
 
+// Each weighted term of the luminance, blue * Wb and so on, for every byte value: the same
+// double products the formula makes, looked up instead of converted and multiplied.
+struct LuminanceTerms {
+  double red[256], green[256], blue[256];
+  LuminanceTerms() {
+    for (int c = 0; c < 256; ++c) {
+      red[c] = double(c) * kWeightRed;
+      green[c] = double(c) * kWeightGreen;
+      blue[c] = double(c) * kWeightBlue;
+    }
+  }
+};
+
 // Calls visit(word, k) for every pixel in visiting order, k = y * width + i.
 template <typename Visit>
 void ForEachPixel(const Image& image, bool alternate, Visit visit) {
@@ -70,12 +83,12 @@ SampleBlock BuildWaveform(const Image& image, int32_t channel, int32_t direction
                                              : SingleChannel<0>(image, alternate, out);
     mean = double(sum) / double(n);
   } else {
+    static const LuminanceTerms terms;
     double sum = 0.0;
     ForEachPixel(image, alternate, [&](uint32_t word, size_t k) {
-      const double red = double((word >> 16) & 0xFF);
-      const double green = double((word >> 8) & 0xFF);
-      const double blue = double(word & 0xFF);
-      const double v = ((blue * kWeightBlue + green * kWeightGreen) + red * kWeightRed) * kScale;
+      const double v = ((terms.blue[word & 0xFF] + terms.green[(word >> 8) & 0xFF]) +
+                        terms.red[(word >> 16) & 0xFF]) *
+                       kScale;
       sum += v;
       out[k] = uint16_t(int32_t(v));  // truncation; v is never negative
     });
