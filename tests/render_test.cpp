@@ -1,5 +1,6 @@
 // The render tool, run as a user would run it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -97,6 +98,20 @@ TEST_F(RenderTool, DashWritesToStandardOutput) {
   ASSERT_EQ(run.status, 0) << run.err;
   ExpectWav(ReadFileBytes(dir_.File("piped.wav")), BuildWaveform(*picture_, kLuminance, kAlternate),
             44100);
+}
+
+// An output that is not a file is written into, not replaced: /dev/null must stay a device.
+TEST_F(RenderTool, WritesIntoAPipeOrDeviceInPlace) {
+  const std::string fifo = dir_.File("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const RunResult run = Render(dir_, dir_.File("pic.tga") + " " + fifo + " & timeout 10 cat " +
+                                         fifo + " > " + dir_.File("got.wav") + "; wait $!");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ExpectWav(ReadFileBytes(dir_.File("got.wav")), BuildWaveform(*picture_, kLuminance, kAlternate),
+            44100);
+  struct stat info;
+  ASSERT_EQ(stat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(RenderTool, EmptyPictureGivesAnEmptyWav) {

@@ -12,8 +12,8 @@
 
 #include "image/image_load.h"
 #include "sound/preferences.h"
-#include "sound/waveform.h"
 #include "sound/wav.h"
+#include "sound/waveform.h"
 
 namespace {
 
@@ -45,13 +45,26 @@ int32_t Lookup(const Named (&table)[N], const char* text) {
 }
 
 const Named kRates[] = {{"11025", 11025}, {"22050", 22050}, {"44100", 44100}};
-const Named kChannels[] = {{"luminance", kLuminance}, {"red", kRed}, {"green", kGreen},
-                           {"blue", kBlue}};
+const Named kChannels[] = {
+    {"luminance", kLuminance}, {"red", kRed}, {"green", kGreen}, {"blue", kBlue}};
 const Named kDirections[] = {{"normal", kNormal}, {"alternate", kAlternate}};
+
+// Writes straight into something that is not a file, such as /dev/null or a named pipe:
+// there is no partial file to avoid, and renaming over it would replace the device itself.
+bool WriteWavStream(const std::string& path, const SampleBlock& block, uint32_t rate) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  const bool ok = WriteWav(out, block, rate);
+  return std::fclose(out) == 0 && ok;
+}
 
 // Writes through a temporary file beside `path` and renames it into place, so a failed
 // render never leaves a partial WAV, nor clobbers an older one.
 bool WriteWavFile(const std::string& path, const SampleBlock& block, uint32_t rate) {
+  struct stat existing;
+  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    return WriteWavStream(path, block, rate);
+  }
   std::string temp = path + ".XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) return false;
