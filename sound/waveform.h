@@ -26,3 +26,7 @@ struct SampleBlock {
 // Any channel code other than red (1), green (2) or blue (3) means luminance; any direction
 // other than alternate (1) means normal.
 SampleBlock BuildWaveform(const Image& image, int32_t channel, int32_t direction);
+
+// The same samples, written over the picture's own memory: the picture is used up and no
+// second large buffer is needed. For callers that have no further use for the picture.
+SampleBlock BuildWaveformInPlace(ImagePtr image, int32_t channel, int32_t direction);

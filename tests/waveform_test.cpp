@@ -64,7 +64,8 @@ TEST(Waveform, UnknownChannelIsLuminance) {
 // In the alternate direction even rows (counting from 0 at the top) are reversed.
 TEST(Waveform, DirectionsVisitRowsAsDocumented) {
   // Each pixel's red value is its own visiting number in the normal direction.
-  ImagePtr image = MakeImage(3, 3, [](int x, int y) { return Rgb(uint32_t(y * 3 + x) * 10, 0, 0); });
+  ImagePtr image =
+      MakeImage(3, 3, [](int x, int y) { return Rgb(uint32_t(y * 3 + x) * 10, 0, 0); });
   const std::vector<uint16_t> normal = Samples(*image, kRed, kNormal);
   const std::vector<uint16_t> alternate = Samples(*image, kRed, kAlternate);
   const std::vector<int> alternate_order = {2, 1, 0, 3, 4, 5, 8, 7, 6};
@@ -98,8 +99,9 @@ TEST(Waveform, MatchesAPlainReferenceOnNoise) {
             const double r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
             const double value = channel == kRed     ? r * 120
                                  : channel == kGreen ? g * 120
-                                 : channel == kBlue  ? b * 120
-                                                     : ((b * weights[2] + g * weights[1]) + r * weights[0]) * 120;
+                                 : channel == kBlue
+                                     ? b * 120
+                                     : ((b * weights[2] + g * weights[1]) + r * weights[0]) * 120;
             v.push_back(value);
           }
         }
@@ -121,4 +123,23 @@ TEST(Waveform, ExtremesStayInRange) {
   // mean = trunc(999 * 31518.000036... / 1000) = 31486
   EXPECT_EQ(s[0], 32768 - 31486);
   EXPECT_EQ(s[1], 32768 + 31518 - 31486);
+}
+
+// Writing the samples over the picture's own memory must give the very same block, whatever
+// the shape: the first row's samples land on its own pixels, later rows on rows read before.
+TEST(Waveform, InPlaceGivesTheSameSamples) {
+  const std::pair<int, int> shapes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 3}, {7, 5}, {64, 33}, {0, 4}};
+  for (auto [w, h] : shapes) {
+    for (int32_t channel : {kLuminance, kRed, kGreen, kBlue}) {
+      for (int32_t direction : {kNormal, kAlternate}) {
+        ImagePtr image = NoiseImage(w, h, uint32_t(w * 100 + h));
+        const std::vector<uint16_t> want = Samples(*image, channel, direction);
+        SampleBlock block = BuildWaveformInPlace(std::move(image), channel, direction);
+        ASSERT_NE(block.samples, nullptr);
+        EXPECT_EQ(std::vector<uint16_t>(block.samples.get(), block.samples.get() + block.count),
+                  want)
+            << w << " x " << h << " channel " << channel << " direction " << direction;
+      }
+    }
+  }
 }

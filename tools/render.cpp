@@ -127,12 +127,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Error loading %s\n", picture);
     return 1;
   }
-  const SampleBlock block = BuildWaveform(*image, prefs.channel, prefs.direction);
+  // The picture is not needed after this, so its memory takes the samples.
+  const SampleBlock block = BuildWaveformInPlace(std::move(image), prefs.channel, prefs.direction);
   if (!block.samples) {
     std::fprintf(stderr, "Not enough memory for the sound of %s\n", picture);
     return 1;
   }
-  image.reset();
 
   const bool ok = output == "-" ? WriteWav(stdout, block, uint32_t(prefs.sample_rate)) &&
                                       std::fflush(stdout) == 0
