@@ -1,5 +1,6 @@
 #include "sound/wav.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -22,28 +23,26 @@ bool WriteWav(std::FILE* out, const SampleBlock& block, uint32_t sample_rate) {
 
   uint8_t header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
   PutU32(header + 4, uint32_t(36 + data_bytes));
-  PutU32(header + 16, 16);              // fmt chunk size
-  PutU16(header + 20, 1);               // PCM
-  PutU16(header + 22, 1);               // mono
+  PutU32(header + 16, 16);  // fmt chunk size
+  PutU16(header + 20, 1);   // PCM
+  PutU16(header + 22, 1);   // mono
   PutU32(header + 24, sample_rate);
   PutU32(header + 28, sample_rate * 2);  // bytes per second
-  PutU16(header + 32, 2);               // bytes per frame
-  PutU16(header + 34, 16);              // bits per sample
+  PutU16(header + 32, 2);                // bytes per frame
+  PutU16(header + 34, 16);               // bits per sample
   header[36] = 'd', header[37] = 'a', header[38] = 't', header[39] = 'a';
   PutU32(header + 40, uint32_t(data_bytes));
   if (std::fwrite(header, 1, sizeof header, out) != sizeof header) return false;
 
-  // Flipping the top bit turns offset binary into two's complement.
-  std::vector<uint8_t> chunk(64 * 1024);
-  size_t k = 0;
-  while (k < block.count) {
-    size_t bytes = 0;
-    for (; k < block.count && bytes < chunk.size(); ++k, bytes += 2) {
-      const uint16_t s = uint16_t(block.samples[k] ^ 0x8000);
-      chunk[bytes] = uint8_t(s);
-      chunk[bytes + 1] = uint8_t(s >> 8);
-    }
-    if (std::fwrite(chunk.data(), 1, bytes, out) != bytes) return false;
+  // Flipping the top bit turns offset binary into two's complement; the host is
+  // little-endian, as the file is, so the values go out as they are in memory.
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "WAV data is little-endian");
+  std::vector<uint16_t> chunk(32 * 1024);
+  for (size_t k = 0; k < block.count;) {
+    const size_t count = std::min(chunk.size(), block.count - k);
+    for (size_t i = 0; i < count; ++i) chunk[i] = uint16_t(block.samples[k + i] ^ 0x8000);
+    if (std::fwrite(chunk.data(), sizeof(uint16_t), count, out) != count) return false;
+    k += count;
   }
   return true;
 }
