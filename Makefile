@@ -54,7 +54,6 @@ run: build
 # The benchmarks, then the render tool against djpeg and an ImageMagick + SoX pipeline.
 bench: build
 	$(BUILD)/bench/sonigraf_bench
-	$(BUILD)/bench/sonigraf_jpeg_bench
 	bench/compare.sh $(BUILD)
 
 # Writes the example picture again (it is kept in the repository).

@@ -15,7 +15,7 @@ runs=${2:-9}
 cd "$(dirname "$0")/.."
 
 render="$build/tools/sonigraf-render"
-writer="$build/bench/sonigraf_jpeg_bench"
+writer="$build/bench/sonigraf_bench"
 convert=/usr/bin/convert  # ImageMagick's own, whatever else is first on PATH
 for tool in "$render" "$writer" /usr/bin/time "$convert" /usr/bin/sox /usr/bin/djpeg; do
   [[ -x "$tool" ]] || { echo "compare: $tool is missing (make build; scripts/install-deps)" >&2; exit 1; }
@@ -24,7 +24,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 picture="$work/picture.jpg"
-"$writer" --write "$picture"
+"$writer" --write-jpeg "$picture"
 file_bytes=$(stat -c %s "$picture")
 pixels=$((4000 * 3000))
 

@@ -6,10 +6,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "image/targa.h"
 #include "image/targa_write.h"
 #include "sound/preferences.h"
@@ -17,28 +17,8 @@
 
 namespace {
 
-constexpr int kWidth = 4000, kHeight = 3000;
-
-// A photograph-like picture: smooth gradients with a little noise, so that the values vary.
-const Image& Picture() {
-  static ImagePtr image = [] {
-    ImagePtr p = image_create(kWidth, kHeight);
-    std::mt19937 random(1);
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        const uint32_t noise = random() & 15;
-        const uint32_t r = (x * 255 / kWidth + noise) & 255, g = (y * 255 / kHeight) & 255;
-        const uint32_t b = ((x + y) / 32 + noise) & 255;
-        p->pixels[size_t(y) * kWidth + x] = r << 16 | g << 8 | b;
-      }
-    }
-    return p;
-  }();
-  return *image;
-}
-
 void BM_BuildWaveform(benchmark::State& state) {
-  const Image& image = Picture();
+  const Image& image = BenchPicture();
   const int32_t channel = int32_t(state.range(0));
   for (auto _ : state) {
     SampleBlock block = BuildWaveform(image, channel, kAlternate);
@@ -51,16 +31,8 @@ void BM_BuildWaveform(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildWaveform)->ArgName("channel")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-bool targa_written = false;
-
 const std::string& TargaFile() {
-  static std::string path = [] {
-    targa_written = true;
-    std::string p = "/tmp/sonigraf-bench-" + std::to_string(getpid()) + ".tga";
-    WriteFileBytes(p, EncodeTarga(Picture()));
-    return p;
-  }();
-  return path;
+  return BenchFile(".tga", EncodeTarga(BenchPicture()));
 }
 
 // The floor for any loader: the file's bytes from the page cache into a fresh buffer, from
@@ -72,8 +44,9 @@ void BM_PlainRead(benchmark::State& state) {
     const int fd = open(path.c_str(), O_RDONLY);
     const off_t size = lseek(fd, 0, SEEK_END);
     lseek(fd, 0, SEEK_SET);
-    Buffer<uint8_t> buffer(huge_pages ? buffer_new<uint8_t>(size_t(size))
-                                      : Buffer<uint8_t>(static_cast<uint8_t*>(malloc(size_t(size)))));
+    Buffer<uint8_t> buffer(huge_pages
+                               ? buffer_new<uint8_t>(size_t(size))
+                               : Buffer<uint8_t>(static_cast<uint8_t*>(malloc(size_t(size)))));
     size_t done = 0;
     while (done < size_t(size)) done += size_t(read(fd, buffer.get() + done, size_t(size) - done));
     close(fd);
@@ -92,11 +65,3 @@ void BM_LoadTarga(benchmark::State& state) {
 BENCHMARK(BM_LoadTarga)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (targa_written) unlink(TargaFile().c_str());
-  return 0;
-}

@@ -5,9 +5,6 @@
 //   BM_DecodeJpeg         our decoder on the same bytes: adds our source manager's copies, the
 //                         Image and the packing of every row into pixel words
 //   BM_LoadJpeg           LoadJpeg on the same bytes in a file: adds file_load
-//
-// `sonigraf_jpeg_bench --write PATH` writes the picture to PATH and exits
-// (bench/render_vs_djpeg.sh uses it).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,46 +18,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "image/jpeg.h"
 #include "image/jpeg_write.h"
 #include "image/targa_write.h"
 
 namespace {
 
-constexpr int kWidth = 4000, kHeight = 3000;
-
-// A photograph-like picture: smooth gradients with a little noise.
-const std::vector<uint8_t>& JpegBytes() {
-  static const std::vector<uint8_t> bytes = [] {
-    ImagePtr p = image_create(kWidth, kHeight);
-    std::mt19937 random(1);
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        const uint32_t noise = random() & 15;
-        const uint32_t r = (x * 255 / kWidth + noise) & 255, g = (y * 255 / kHeight) & 255;
-        const uint32_t b = ((x + y) / 32 + noise) & 255;
-        p->pixels[size_t(y) * kWidth + x] = r << 16 | g << 8 | b;
-      }
-    }
-    return EncodeJpeg(*p);
-  }();
-  return bytes;
-}
-
-bool file_written = false;
-
 const std::string& JpegFile() {
-  static const std::string path = [] {
-    file_written = true;
-    std::string p = "/tmp/sonigraf-bench-" + std::to_string(getpid()) + ".jpg";
-    WriteFileBytes(p, JpegBytes());
-    return p;
-  }();
-  return path;
+  return BenchFile(".jpg", BenchJpegBytes());
 }
 
 void BM_LibjpegFromMemory(benchmark::State& state) {
-  const std::vector<uint8_t>& bytes = JpegBytes();
+  const std::vector<uint8_t>& bytes = BenchJpegBytes();
   for (auto _ : state) {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr error;
@@ -83,7 +53,7 @@ void BM_LibjpegFromMemory(benchmark::State& state) {
 BENCHMARK(BM_LibjpegFromMemory)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeJpeg(benchmark::State& state) {
-  const std::vector<uint8_t>& bytes = JpegBytes();
+  const std::vector<uint8_t>& bytes = BenchJpegBytes();
   for (auto _ : state) {
     ImagePtr image = DecodeJpeg(bytes.data(), bytes.size());
     benchmark::DoNotOptimize(image->pixels.get());
@@ -101,14 +71,3 @@ void BM_LoadJpeg(benchmark::State& state) {
 BENCHMARK(BM_LoadJpeg)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
-    return WriteFileBytes(argv[2], JpegBytes()) ? 0 : 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (file_written) unlink(JpegFile().c_str());
-  return 0;
-}

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "sound/mixer.h"
 #include "sound/preferences.h"
 #include "sound/sound.h"
@@ -17,28 +18,8 @@
 
 namespace {
 
-constexpr int kWidth = 4000, kHeight = 3000;
-
-// Smooth gradients with a little noise, like a photograph.
-const Image& Photograph() {
-  static ImagePtr image = [] {
-    ImagePtr p = image_create(kWidth, kHeight);
-    std::mt19937 random(2);
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        const uint32_t noise = random() & 15;
-        const uint32_t r = (x * 255 / kWidth + noise) & 255, g = (y * 255 / kHeight) & 255;
-        const uint32_t b = ((x + y) / 32 + noise) & 255;
-        p->pixels[size_t(y) * kWidth + x] = r << 16 | g << 8 | b;
-      }
-    }
-    return p;
-  }();
-  return *image;
-}
-
 void BM_WaveformOnly(benchmark::State& state) {
-  const Image& image = Photograph();
+  const Image& image = BenchPicture();
   for (auto _ : state) {
     SampleBlock block =
         BuildWaveform(image, current_preferences.channel, current_preferences.direction);
@@ -48,7 +29,7 @@ void BM_WaveformOnly(benchmark::State& state) {
 BENCHMARK(BM_WaveformOnly)->Unit(benchmark::kMillisecond);
 
 void BM_SoundUpdate(benchmark::State& state) {
-  const Image& image = Photograph();
+  const Image& image = BenchPicture();
   for (auto _ : state) {
     SoundUpdate(&image);
     benchmark::DoNotOptimize(current_sample);
