@@ -33,13 +33,18 @@ struct Fd {
 }  // namespace
 
 Buffer<uint8_t> file_load(const char* name, size_t* size) {
-  Fd file{open(name, O_RDONLY | O_CLOEXEC)};
+  // Opening a named pipe for reading waits for a writer, possibly for ever; without waiting
+  // it opens at once and is turned away below like any other file that is no picture.
+  Fd file{open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0) return nullptr;
 
   // A directory opens fine on Linux and only fails at the read; a pipe or device has no
   // length to trust. Only a regular file is a picture.
   struct stat info;
   if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return nullptr;
+  // Reads of the regular file are the usual blocking ones again.
+  const int flags = fcntl(file.fd, F_GETFL);
+  if (flags < 0 || fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return nullptr;
   const uint64_t length = uint64_t(info.st_size);
   if (length > SIZE_MAX) return nullptr;
 

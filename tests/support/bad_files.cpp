@@ -1,0 +1,137 @@
+#include "tests/support/bad_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
+#include "image/jpeg_write.h"
+#include "image/targa_write.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// An 18-byte Targa header; `extra` bytes of 0x55 follow it.
+Bytes TargaHeader(uint8_t map_type, uint8_t image_type, uint16_t map_length, uint8_t map_bits,
+                  uint16_t width, uint16_t height, uint8_t depth, size_t extra = 0) {
+  Bytes header(18 + extra, 0x55);
+  std::fill(header.begin(), header.begin() + 18, 0);
+  auto put16 = [&](size_t at, uint16_t value) {
+    header[at] = uint8_t(value);
+    header[at + 1] = uint8_t(value >> 8);
+  };
+  header[1] = map_type;
+  header[2] = image_type;
+  put16(5, map_length);
+  header[7] = map_bits;
+  put16(12, width);
+  put16(14, height);
+  header[16] = depth;
+  header[17] = 0x20;  // top row first
+  return header;
+}
+
+Bytes Noise(size_t count, uint32_t seed) {
+  std::mt19937 random(seed);
+  Bytes bytes(count);
+  for (uint8_t& byte : bytes) byte = uint8_t(random());
+  return bytes;
+}
+
+Bytes Cut(const Bytes& bytes, size_t length) {
+  return Bytes(bytes.begin(), bytes.begin() + long(length));
+}
+
+// Where the baseline frame header (0xFF 0xC0) starts.
+size_t FrameHeader(const Bytes& jpeg) {
+  for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) return i;
+  }
+  std::abort();  // our own compressor always writes one
+}
+
+}  // namespace
+
+std::vector<BadFile> BadFiles() {
+  const ImagePtr picture = NoiseImage(48, 32, 7);
+  const Bytes targa = EncodeTarga(*picture);
+  TargaLayout rle_layout;
+  rle_layout.run_length = true;
+  const Bytes rle = EncodeTarga(*picture, rle_layout);
+  const Bytes jpeg = EncodeJpeg(*picture);
+  const size_t frame = FrameHeader(jpeg);
+
+  // The frame header: marker (2), length (2), precision (1), height (2), width (2).
+  Bytes huge_jpeg = jpeg;
+  for (size_t i : {frame + 5, frame + 7}) huge_jpeg[i] = 0xFF, huge_jpeg[i + 1] = 0xDC;  // 65500
+
+  // Well-formed pictures of kinds we do not read: 8-bit indices into a 24-bit colour map,
+  // 8-bit grey, and 16-bit colour (5 bits a primary).
+  Bytes mapped = TargaHeader(1, 1, 256, 24, 16, 8, 8);
+  const Bytes map = Noise(256 * 3 + 16 * 8, 11);
+  mapped.insert(mapped.end(), map.begin(), map.end());
+  Bytes grey = TargaHeader(0, 3, 0, 0, 16, 8, 8);
+  const Bytes grey_pixels = Noise(16 * 8, 12);
+  grey.insert(grey.end(), grey_pixels.begin(), grey_pixels.end());
+  Bytes sixteen = TargaHeader(0, 2, 0, 0, 16, 8, 16);
+  const Bytes sixteen_pixels = Noise(16 * 8 * 2, 13);
+  sixteen.insert(sixteen.end(), sixteen_pixels.begin(), sixteen_pixels.end());
+
+  const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0,    0, 0, 13,
+                     'I',  'H', 'D', 'R', 0,    0,    0,    48,   0,    0, 0, 32,
+                     8,    2,   0,   0,   0,    0x6B, 0x2C, 0x44, 0x4A, 0, 0, 0,
+                     0,    'I', 'E', 'N', 'D',  0xAE, 0x42, 0x60, 0x82};
+
+  Bytes jpeg_noise = {0xFF, 0xD8};  // a start-of-image marker, then noise for the parser
+  const Bytes tail = Noise(4000, 14);
+  jpeg_noise.insert(jpeg_noise.end(), tail.begin(), tail.end());
+
+  using Kind = BadFile::Kind;
+  return {
+      {"empty.jpg", "an empty JPEG file", Kind::kFile, {}},
+      {"empty.tga", "an empty Targa file", Kind::kFile, {}},
+      {"cut-pixels.tga", "a Targa cut in its pixels", Kind::kFile,
+       Cut(targa, 18 + targa.size() / 2)},
+      {"cut-rle.tga", "a run-length Targa stream cut short", Kind::kFile, Cut(rle, rle.size() / 2)},
+      {"cut-header.jpg", "a JPEG cut in its frame header", Kind::kFile, Cut(jpeg, frame + 6)},
+      {"huge.tga", "a Targa declaring 65535 x 65535 in a few bytes", Kind::kFile,
+       TargaHeader(0, 2, 0, 0, 65535, 65535, 24, 12)},
+      {"limit.tga", "a Targa declaring 16384 x 16384 (2^28 pixels) in a few bytes", Kind::kFile,
+       TargaHeader(0, 2, 0, 0, 16384, 16384, 32, 12)},
+      {"limit-rle.tga", "a run-length Targa declaring 16384 x 16384 in a few bytes", Kind::kFile,
+       TargaHeader(0, 10, 0, 0, 16384, 16384, 24, 12)},
+      {"huge.jpg", "a JPEG whose frame declares 65500 x 65500", Kind::kFile, huge_jpeg},
+      {"mapped.tga", "a colour-mapped Targa", Kind::kFile, mapped},
+      {"grey.tga", "a greyscale Targa", Kind::kFile, grey},
+      {"sixteen.tga", "a 16-bit Targa", Kind::kFile, sixteen},
+      {"targa.png", "a good Targa named .png", Kind::kFile, targa},
+      {"photo.jpeg", "a good JPEG named .jpeg", Kind::kFile, jpeg},
+      {"x.jpg", "a folder named x.jpg", Kind::kDirectory, {}},
+      {"missing.tga", "a path to nothing", Kind::kMissing, {}},
+      {"pipe.tga", "a named pipe nobody writes to", Kind::kPipe, {}},
+      {"png.jpg", "a PNG's bytes named .jpg", Kind::kFile, png},
+      {"random.jpg", "random bytes named .jpg", Kind::kFile, Noise(4000, 15)},
+      {"random.tga", "random bytes named .tga", Kind::kFile, Noise(4000, 16)},
+      {"soi-random.jpg", "a start-of-image marker and random bytes", Kind::kFile, jpeg_noise},
+  };
+}
+
+std::string CreateBadFile(const TempDir& dir, const BadFile& file) {
+  const std::string path = dir.File(file.name);
+  switch (file.kind) {
+    case BadFile::Kind::kFile:
+      if (!WriteFileBytes(path, file.bytes)) std::abort();
+      break;
+    case BadFile::Kind::kDirectory:
+      if (mkdir(path.c_str(), 0755) != 0) std::abort();
+      break;
+    case BadFile::Kind::kPipe:
+      if (mkfifo(path.c_str(), 0644) != 0) std::abort();
+      break;
+    case BadFile::Kind::kMissing:
+      break;
+  }
+  return path;
+}
