@@ -57,7 +57,9 @@
 #endif
 #endif
 #if SONIGRAF_ASAN
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (its header does not come with every compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" void __sanitizer_purge_allocator();
 #else
 #include <malloc.h>
 #endif
@@ -790,8 +792,13 @@ TEST_F(Viewer, EveryBadFileIsReportedAndKeepsThePictureTitleAndSound) {
 
 namespace {
 
-// The process's resident size, in KiB.
+// The process's resident size, in KiB. AddressSanitizer keeps freed memory in quarantine, to
+// catch uses after free; that memory is let go first, so that what is left is what the
+// program holds.
 long ResidentKiB() {
+#if SONIGRAF_ASAN
+  __sanitizer_purge_allocator();
+#endif
   long pages = 0, resident = 0;
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
   if (statm == nullptr) return -1;
