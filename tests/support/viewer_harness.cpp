@@ -1,0 +1,167 @@
+#include "tests/support/viewer_harness.h"
+
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/preference_table.h"
+#include "app/sonigraf.h"
+#include "image/targa_write.h"
+#include "sound/preferences.h"
+#include "sound/sound.h"
+#include "sound/waveform.h"
+
+std::vector<Message> Messages(const std::function<void()>& action) {
+  std::vector<Message> seen;
+  QTimer timer;
+  timer.setInterval(5);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    seen.push_back({box->windowTitle(), box->text(), box->icon(), box->parentWidget(),
+                    QApplication::overrideCursor() != nullptr});
+    box->button(QMessageBox::Ok)->click();
+  });
+  timer.start();
+  action();
+  return seen;
+}
+
+QString ErrorLoading(const std::string& path) {
+  return QString::fromStdString("Error loading " + path + "\n");
+}
+
+std::vector<int16_t> SoundOf(const Image& image, int32_t channel, int32_t direction) {
+  const SampleBlock block = BuildWaveform(image, channel, direction);
+  std::vector<int16_t> frames(block.count);
+  for (size_t i = 0; i < block.count; ++i) frames[i] = int16_t(int(block.samples[i]) - 32768);
+  return frames;
+}
+
+std::vector<int16_t> Heard(size_t frames) {
+  std::vector<int16_t> out(frames);
+  mixer_render(out.data(), frames);
+  return out;
+}
+
+std::vector<int16_t> Silence(size_t frames) {
+  return std::vector<int16_t>(frames, 0);
+}
+
+QAccessibleInterface* Accessible(QObject* object) {
+  return QAccessible::queryAccessibleInterface(object);
+}
+
+namespace {
+
+// The accessible child of `parent` named `name`, or null.
+QAccessibleInterface* ChildNamed(QAccessibleInterface* parent, const QString& name) {
+  for (int i = 0; parent != nullptr && i < parent->childCount(); ++i) {
+    QAccessibleInterface* child = parent->child(i);
+    if (child != nullptr && child->text(QAccessible::Name) == name) return child;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+QAccessibleInterface* MenuItem(MainWindow& window, const QStringList& path) {
+  QAccessibleInterface* at = Accessible(window.findChild<QMenuBar*>());
+  for (const QString& name : path) {
+    // A submenu's items hang below the item that opens it.
+    if (at != nullptr && at->role() == QAccessible::MenuItem && at->childCount() == 1)
+      at = at->child(0);
+    at = ChildNamed(at, name);
+  }
+  return at;
+}
+
+void Viewer::SetUp() {
+  saved_folder_ = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  current_path[0] = '\0';
+  current_preferences = Preferences{};
+  Restart();
+}
+
+void Viewer::TearDown() {
+  window_.reset();
+  SoundClose();
+  current_image.reset();
+  current_voice = 0;
+  current_preferences = Preferences{};
+  std::filesystem::current_path(saved_folder_);
+}
+
+void Viewer::Restart() {
+  window_.reset();
+  window_ = std::make_unique<MainWindow>();
+  window_->SetFileChooser([this](QWidget* owner, const std::string& last_path) {
+    EXPECT_EQ(owner, window_.get());
+    offered_.push_back(last_path);
+    return choice_;
+  });
+}
+
+ImagePtr Viewer::Picture(const std::string& name, int width, int height, uint32_t seed) {
+  ImagePtr image = NoiseImage(width, height, seed);
+  EXPECT_TRUE(WriteFileBytes(name, EncodeTarga(*image)));
+  return image;
+}
+
+std::vector<Message> Viewer::Open(const std::string& path) {
+  choice_ = path;
+  return Messages([&] { window_->Action(40001)->trigger(); });
+}
+
+std::vector<Message> Viewer::Drop(const QList<QUrl>& urls) {
+  QMimeData data;
+  data.setUrls(urls);
+  const QPoint at(100, 60);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window_.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  return Messages([&] {
+    QApplication::sendEvent(window_.get(), &drop);
+    QApplication::processEvents();
+  });
+}
+
+QUrl Viewer::Url(const std::string& name) {
+  return QUrl::fromLocalFile(QString::fromStdString(dir_.File(name)));
+}
+
+QString Viewer::Title() {
+  return Accessible(window_.get())->text(QAccessible::Name);
+}
+
+std::vector<int> Viewer::CheckedIds() {
+  std::vector<int> checked;
+  for (const PreferenceItem& item : kPreferenceItems) {
+    const QString group = QString(kPreferenceGroups[item.group].text).remove('&');
+    QAccessibleInterface* entry =
+        MenuItem(*window_, {"Preferences", group, QString(item.text).remove('&')});
+    EXPECT_NE(entry, nullptr) << item.text;
+    if (entry == nullptr) continue;
+    EXPECT_TRUE(entry->state().checkable) << item.text;
+    if (entry->state().checked) checked.push_back(item.id);
+  }
+  return checked;
+}
+
+int main(int argc, char** argv) {
+  // Tests run without a screen or a speaker unless told otherwise, also when the build asks
+  // the program for its list of tests.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication application(argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,87 @@
+// What the viewer's window tests share: a fresh window for each test, driven as a user (and a
+// screen reader) would drive it, and the ways to read back what it showed and sounded.
+//
+// The window runs on Qt's offscreen platform. The sound device stays closed in most tests:
+// the mixer then renders offline, so what a Play would make the speaker say is read back
+// exactly with mixer_render.
+//
+// viewer_harness.cpp also holds the test programs' main(), which makes the QApplication every
+// window needs; it is built into each viewer test program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "image/image.h"
+#include "tests/support/test_support.h"
+
+// A message box the program showed, as the user saw it.
+struct Message {
+  QString caption, text;
+  QMessageBox::Icon icon;
+  QWidget* owner;
+  bool busy_pointer;
+};
+
+// Runs `action`, reading and dismissing with OK every message box it shows.
+std::vector<Message> Messages(const std::function<void()>& action);
+
+QString ErrorLoading(const std::string& path);
+
+std::vector<int16_t> SoundOf(const Image& image, int32_t channel, int32_t direction);
+
+// What the speaker would give out over the next `frames` frames.
+std::vector<int16_t> Heard(size_t frames);
+
+std::vector<int16_t> Silence(size_t frames);
+
+QAccessibleInterface* Accessible(QObject* object);
+
+// A menu item as a screen reader finds it: by the names along its path from the menu bar.
+QAccessibleInterface* MenuItem(MainWindow& window, const QStringList& path);
+
+class Viewer : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A new window, as at the program's start.
+  void Restart();
+
+  // A noise picture written to `name` in the working folder.
+  ImagePtr Picture(const std::string& name, int width, int height, uint32_t seed = 1);
+
+  // Chooses "&Open" and picks `path` in the dialog.
+  std::vector<Message> Open(const std::string& path);
+
+  std::vector<Message> Drop(const QList<QUrl>& urls);
+
+  QUrl Url(const std::string& name);
+
+  // What a screen reader reads as the window's title.
+  QString Title();
+
+  // The checked item of each preference group, as a screen reader finds them.
+  std::vector<int> CheckedIds();
+
+  TempDir dir_;
+  std::filesystem::path saved_folder_;
+  std::unique_ptr<MainWindow> window_;
+  std::optional<std::string> choice_;
+  std::vector<std::string> offered_;
+};

@@ -1,0 +1,327 @@
+// The viewer's window under strain: every bad file while a picture plays, then a long soak of
+// openings, preferences and Play/Stop presses that must end holding one picture, one sound
+// and no more memory than after its first round.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/preference_table.h"
+#include "app/sonigraf.h"
+#include "image/jpeg.h"
+#include "image/jpeg_write.h"
+#include "image/targa_write.h"
+#include "sound/preferences.h"
+#include "sound/sound.h"
+#include "tests/support/bad_files.h"
+#include "tests/support/test_support.h"
+#include "tests/support/viewer_harness.h"
+
+// The soak reads the allocator's own count of the bytes held: AddressSanitizer's when it
+// owns the heap, glibc's otherwise.
+#if defined(__SANITIZE_ADDRESS__)
+#define SONIGRAF_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SONIGRAF_ASAN 1
+#endif
+#endif
+#if SONIGRAF_ASAN
+// From the sanitizer runtime (its header does not come with every compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" void __sanitizer_purge_allocator();
+#else
+#include <malloc.h>
+#endif
+
+namespace {
+
+std::vector<int16_t> Frames(const std::vector<int16_t>& sound, size_t from, size_t count) {
+  return std::vector<int16_t>(sound.begin() + long(from), sound.begin() + long(from + count));
+}
+
+}  // namespace
+
+// Every bad file, chosen in the Open dialog and dropped, while a good picture plays: one
+// error box each, and the picture, its title and its sound carry on as they were.
+TEST_F(Viewer, EveryBadFileIsReportedAndKeepsThePictureTitleAndSound) {
+  const ImagePtr picture = Picture("good.tga", 40, 30);
+  ASSERT_TRUE(Open("good.tga").empty());
+  const Image* held = current_image.get();
+  const Sample* sample = current_sample;
+  const std::vector<int16_t> sound = SoundOf(*picture, kLuminance, kAlternate);
+  window_->PlayButton()->click();
+  const size_t step = 10;
+  size_t heard = 0;
+  EXPECT_EQ(Heard(step), Frames(sound, heard, step));
+  heard += step;
+
+  for (const BadFile& file : BadFiles()) {
+    const std::string path = CreateBadFile(dir_, file);
+    for (const bool dropped : {false, true}) {
+      const std::string how = file.what + (dropped ? ", dropped" : ", opened");
+      const std::vector<Message> messages = dropped ? Drop({Url(file.name)}) : Open(path);
+      ASSERT_EQ(messages.size(), 1u) << how;
+      EXPECT_EQ(messages[0].caption, "Error") << how;
+      EXPECT_EQ(messages[0].text, ErrorLoading(path)) << how;
+      EXPECT_EQ(messages[0].icon, QMessageBox::Critical) << how;
+      EXPECT_EQ(messages[0].owner, window_.get()) << how;
+      EXPECT_EQ(QApplication::overrideCursor(), nullptr) << how;
+      EXPECT_EQ(Title(), "Sonigraf - [good.tga]") << how;
+      ASSERT_EQ(current_image.get(), held) << how;
+      ASSERT_EQ(current_image->width, 40);
+      ASSERT_EQ(current_image->height, 30);
+      for (size_t i = 0; i < held->pixel_count(); ++i)
+        ASSERT_EQ(held->pixels[i], picture->pixels[i]) << how << ", pixel " << i;
+      EXPECT_EQ(current_sample, sample) << how;
+      // The sound goes on from where it was.
+      ASSERT_TRUE(voice_is_playing(current_voice)) << how;
+      EXPECT_EQ(Heard(step), Frames(sound, heard, step)) << how;
+      heard += step;
+    }
+  }
+  ASSERT_LE(heard, sound.size());
+  window_->PlayButton()->click();
+  EXPECT_EQ(Heard(sound.size()), sound);
+}
+
+namespace {
+
+// The process's resident size, in KiB. AddressSanitizer keeps freed memory in quarantine, to
+// catch uses after free; that memory is let go first, so that what is left is what the
+// program holds.
+long ResidentKiB() {
+#if SONIGRAF_ASAN
+  __sanitizer_purge_allocator();
+#endif
+  long pages = 0, resident = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return -1;
+  const int got = std::fscanf(statm, "%ld %ld", &pages, &resident);
+  std::fclose(statm);
+  return got == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+// Bytes the program holds on the heap right now, as its allocator counts them.
+size_t LiveHeapBytes() {
+#if SONIGRAF_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
+
+class ViewerSoak : public Viewer {
+ protected:
+  struct GoodPicture {
+    std::string name;
+    ImagePtr image;  // as the loader must give it
+  };
+
+  void AddTarga(const std::string& name, int width, int height, uint32_t seed,
+                const TargaLayout& layout) {
+    ImagePtr image = NoiseImage(width, height, seed);
+    ASSERT_TRUE(WriteFileBytes(name, EncodeTarga(*image, layout)));
+    goods_.push_back({name, std::move(image)});
+  }
+
+  // A JPEG's pixels are what the decoder makes of them; the loader's own tests check those.
+  void AddJpeg(const std::string& name, int width, int height, uint32_t seed,
+               const JpegLayout& layout) {
+    const std::vector<uint8_t> bytes = EncodeJpeg(*NoiseImage(width, height, seed), layout);
+    ASSERT_TRUE(WriteFileBytes(name, bytes));
+    goods_.push_back({name, DecodeJpeg(bytes.data(), bytes.size())});
+    ASSERT_NE(goods_.back().image, nullptr);
+  }
+
+  // The sound of `good` as the current preferences make it, at the mixer's own rate.
+  const std::vector<int16_t>& SoundOfGood(const GoodPicture& good) {
+    const auto key =
+        std::make_tuple(good.name, current_preferences.channel, current_preferences.direction);
+    auto found = sounds_.find(key);
+    if (found == sounds_.end()) {
+      found = sounds_
+                  .emplace(key, SoundOf(*good.image, current_preferences.channel,
+                                        current_preferences.direction))
+                  .first;
+    }
+    return found->second;
+  }
+
+  // The picture on show is `good`, whole, with its title and a sound of its length.
+  void ExpectShowing(const GoodPicture& good, const std::string& how) {
+    ASSERT_NE(current_image, nullptr) << how;
+    ASSERT_EQ(current_image->width, good.image->width) << how;
+    ASSERT_EQ(current_image->height, good.image->height) << how;
+    ASSERT_EQ(std::memcmp(current_image->pixels.get(), good.image->pixels.get(),
+                          good.image->pixel_count() * sizeof(uint32_t)),
+              0)
+        << how;
+    EXPECT_EQ(Title(), QString::fromStdString("Sonigraf - [" + good.name + "]")) << how;
+    EXPECT_EQ(sample_length(current_sample), good.image->pixel_count()) << how;
+  }
+
+  // Opens or drops one file of the mix; `showing` is the good picture on show, before and after.
+  void OpenOne(std::mt19937& random, const std::vector<BadFile>& bads,
+               const GoodPicture*& showing) {
+    const bool good = showing == nullptr || random() % 2 == 0;
+    const bool dropped = random() % 2 == 0;
+    const GoodPicture* next = good ? &goods_[random() % goods_.size()] : nullptr;
+    const std::string name = good ? next->name : bads[random() % bads.size()].name;
+    const std::string how = name + (dropped ? ", dropped" : ", opened");
+    const Image* before = current_image.get();
+    const Sample* sample_before = current_sample;
+    const std::vector<Message> messages = dropped ? Drop({Url(name)}) : Open(name);
+    if (good) {
+      ASSERT_TRUE(messages.empty()) << how;
+      showing = next;
+      ExpectShowing(*next, how);
+      // A drop sounds at once; the Open command only makes the sound ready.
+      ASSERT_EQ(voice_is_playing(current_voice), dropped) << how;
+      if (dropped && current_preferences.sample_rate == kMixRate) {
+        EXPECT_EQ(Heard(64), Frames(SoundOfGood(*next), 0, 64)) << how;
+      } else if (!dropped) {
+        EXPECT_EQ(Heard(64), Silence(64)) << how;
+      }
+    } else {
+      ASSERT_EQ(messages.size(), 1u) << how;
+      EXPECT_EQ(messages[0].text, ErrorLoading(dropped ? dir_.File(name) : name)) << how;
+      EXPECT_EQ(current_image.get(), before) << how;
+      EXPECT_EQ(current_sample, sample_before) << how;
+      ExpectShowing(*showing, how);
+    }
+  }
+
+  // Every preference command, each while the sound plays: the sound is rebuilt with the new
+  // choice and silenced, and the next Play sounds it.
+  void ChangeEveryPreference(const GoodPicture& showing) {
+    for (const PreferenceItem& item : kPreferenceItems) {
+      const std::string how = std::string("preference ") + item.text;
+      window_->PlayButton()->click();
+      Heard(16);
+      const VoiceHandle playing = current_voice;
+      ASSERT_TRUE(voice_is_playing(playing)) << how;
+      window_->Action(item.id)->trigger();
+      EXPECT_TRUE(window_->Action(item.id)->isChecked()) << how;
+      EXPECT_FALSE(voice_is_playing(playing)) << how;
+      EXPECT_EQ(Heard(32), Silence(32)) << how;
+      EXPECT_EQ(sample_frequency(current_sample), current_preferences.sample_rate) << how;
+      EXPECT_EQ(sample_loop_mode(current_sample), current_preferences.loop_mode) << how;
+      EXPECT_EQ(sample_length(current_sample), showing.image->pixel_count()) << how;
+      window_->PlayButton()->click();
+      ASSERT_TRUE(voice_is_playing(current_voice)) << how;
+      if (current_preferences.sample_rate == kMixRate) {
+        EXPECT_EQ(Heard(128), Frames(SoundOfGood(showing), 0, 128)) << how;
+      }
+    }
+  }
+
+  // Play and Stop pressed in a random order, with the mixer running between the presses.
+  void HammerPlayAndStop(std::mt19937& random, const GoodPicture& showing, int presses) {
+    ASSERT_EQ(current_preferences.sample_rate, kMixRate);
+    const std::vector<int16_t>& sound = SoundOfGood(showing);
+    bool playing = false;
+    size_t at = 0;
+    for (int i = 0; i < presses; ++i) {
+      if (random() % 2 == 0) {
+        window_->PlayButton()->click();
+        playing = true;
+        at = 0;
+      } else {
+        window_->StopButton()->click();
+        playing = false;
+      }
+      const size_t frames = 1 + random() % 300;
+      if (playing) {
+        ASSERT_LE(at + frames, sound.size());
+        ASSERT_EQ(Heard(frames), Frames(sound, at, frames)) << "press " << i;
+        at += frames;
+      } else {
+        ASSERT_EQ(Heard(frames), Silence(frames)) << "press " << i;
+      }
+    }
+    window_->StopButton()->click();
+  }
+
+  std::vector<GoodPicture> goods_;
+  std::map<std::tuple<std::string, int32_t, int32_t>, std::vector<int16_t>> sounds_;
+};
+
+}  // namespace
+
+// Hundreds of openings of good and bad files, by the Open command and by drops, every
+// preference changed while the sound plays, Play and Stop pressed hundreds of times: nothing
+// breaks, and in the end one picture and one sound are held, with memory where it was after
+// the first round.
+TEST_F(ViewerSoak, OpeningsPreferencesAndPlayingHoldOnePictureAndNoMoreMemory) {
+  TargaLayout rle;
+  rle.run_length = true;
+  TargaLayout deep;
+  deep.depth = 32;
+  deep.top_first = true;
+  AddTarga("anchor.tga", 320, 240, 1, TargaLayout{});
+  AddTarga("rle.tga", 256, 192, 2, rle);
+  AddTarga("deep.tga", 300, 200, 3, deep);
+  AddJpeg("photo.jpg", 320, 240, 4, JpegLayout{});
+  JpegLayout progressive;
+  progressive.progressive = true;
+  AddJpeg("progressive.JPG", 288, 216, 5, progressive);
+  std::vector<BadFile> bads = BadFiles();
+  for (const BadFile& file : bads) {
+    CreateBadFile(dir_, file);
+  }
+  const GoodPicture& anchor = goods_[0];
+
+  std::mt19937 random(20240611);
+  const GoodPicture* showing = nullptr;
+  constexpr int kRounds = 6, kOpeningsPerRound = 50, kPressesPerRound = 100;
+  long resident_after_warm_up = 0;
+  size_t heap_after_warm_up = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    for (int i = 0; i < kOpeningsPerRound; ++i) {
+      ASSERT_NO_FATAL_FAILURE(OpenOne(random, bads, showing)) << "round " << round;
+    }
+    ASSERT_NO_FATAL_FAILURE(ChangeEveryPreference(*showing));
+    ASSERT_NO_FATAL_FAILURE(HammerPlayAndStop(random, *showing, kPressesPerRound));
+    // Each round ends on the same picture and preferences, so the rounds' ends compare.
+    ASSERT_TRUE(Open(anchor.name).empty());
+    showing = &anchor;
+    ExpectShowing(anchor, "the round's end");
+    if (round == 0) {
+      sounds_.clear();
+      offered_ = {};
+      resident_after_warm_up = ResidentKiB();
+      heap_after_warm_up = LiveHeapBytes();
+    }
+  }
+  // The test's own records are no part of the program's memory.
+  sounds_.clear();
+  offered_ = {};
+  const long resident_at_end = ResidentKiB();
+  const size_t heap_at_end = LiveHeapBytes();
+  std::printf(
+      "Soak: resident %ld KiB after the warm-up round, %ld KiB at the end; heap %zu bytes "
+      "after the warm-up round, %zu bytes at the end\n",
+      resident_after_warm_up, resident_at_end, heap_after_warm_up, heap_at_end);
+  RecordProperty("resident_kib_after_warm_up", std::to_string(resident_after_warm_up));
+  RecordProperty("resident_kib_at_end", std::to_string(resident_at_end));
+
+  ASSERT_GT(resident_after_warm_up, 0);
+  EXPECT_LT(resident_at_end - resident_after_warm_up, 32 * 1024);
+  // One picture left behind, or one sound, would show as at least its own size: the smallest
+  // good picture takes 256 x 192 x 4 bytes, its sound half that (96 KiB). Qt itself keeps a
+  // few bytes more for every message box it has shown.
+  EXPECT_LT(heap_at_end, heap_after_warm_up + 64 * 1024);
+  EXPECT_EQ(sample_length(current_sample), anchor.image->pixel_count());
+}
