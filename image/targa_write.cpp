@@ -90,7 +90,6 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   // An empty vector's data() may be null, which fwrite must not be given even for 0 bytes.
-  const bool wrote =
-      bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool wrote = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && wrote;
 }

@@ -9,12 +9,12 @@
 #include "image/image.h"
 
 struct TargaLayout {
-  int depth = 24;                // 24 or 32; at 32 the pixel word's top byte is stored too
-  bool run_length = false;       // image type 10 instead of 2
-  bool top_first = false;        // descriptor bit 5
-  bool right_to_left = false;    // descriptor bit 4
-  std::string image_id;          // up to 255 bytes
-  int colour_map_entries = 0;    // a colour map (type 1) the true-colour decoder must skip
+  int depth = 24;              // 24 or 32; at 32 the pixel word's top byte is stored too
+  bool run_length = false;     // image type 10 instead of 2
+  bool top_first = false;      // descriptor bit 5
+  bool right_to_left = false;  // descriptor bit 4
+  std::string image_id;        // up to 255 bytes
+  int colour_map_entries = 0;  // a colour map (type 1) the true-colour decoder must skip
   int colour_map_entry_bits = 24;
 };
 

@@ -45,8 +45,8 @@ TEST(ImageCreate, SizesAndLimits) {
     int64_t width, height;
     bool ok;
   } cases[] = {
-      {0, 5, true},       {5, 0, true},          {3, 2, true},
-      {-1, 5, false},     {5, -1, false},        {16384, 16384, true},  // exactly 2^28 pixels
+      {0, 5, true},          {5, 0, true},          {3, 2, true},
+      {-1, 5, false},        {5, -1, false},        {16384, 16384, true},  // exactly 2^28 pixels
       {16384, 16385, false}, {65535, 65535, false}, {int64_t(1) << 32, 1, false},
   };
   for (const Case& c : cases) {

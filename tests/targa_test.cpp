@@ -175,8 +175,8 @@ TEST(ImageLoad, ChoosesByTheLastFourCharacters) {
     const char* name;
     bool loads;
   } cases[] = {
-      {"a.tga", true},   {"Picture.TGA", true},   {"x.TgA", true},  {"a.png", false},
-      {"a.targa", false}, {"a.tga.bak", false}, {"atga", false},
+      {"a.tga", true},    {"Picture.TGA", true}, {"x.TgA", true}, {"a.png", false},
+      {"a.targa", false}, {"a.tga.bak", false},  {"atga", false},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteFileBytes(dir.File(c.name), file));
