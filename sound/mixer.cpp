@@ -37,6 +37,7 @@ struct Voice {
   uint32_t period = 0;  // positions before the sequence repeats (or, once, ends)
   uint64_t position = 0;
   uint64_t step = 0;
+  bool paused = false;  // held where it is, giving silence
 };
 
 // The voice table: written by the window thread and read and advanced by the audio thread,
@@ -108,7 +109,7 @@ void mix(int16_t* out, size_t frames) {
     const size_t n = std::min(frames, kChunk);
     std::fill(sum, sum + n, 0);
     for (Voice& voice : voices) {
-      if (voice.sample) voice_mix(voice, sum, n);
+      if (voice.sample && !voice.paused) voice_mix(voice, sum, n);
     }
     for (size_t f = 0; f < n; ++f) out[f] = int16_t(std::clamp(sum[f], -32768, 32767));
     out += n;
@@ -234,6 +235,7 @@ VoiceHandle voice_play(Sample* sample) {
     voice.period = voice.loop_mode == kLoopPingPong && sample->length > 1 ? 2 * sample->length - 2
                                                                           : sample->length;
     voice.position = 0;
+    voice.paused = false;
     voice.step = uint64_t(sample->frequency) * kOne / kMixRate;
     voice.sample = sample;
     return voice.generation << kSlotBits | slot;
@@ -249,4 +251,36 @@ void voice_stop(VoiceHandle handle) {
 bool voice_is_playing(VoiceHandle handle) {
   DeviceLock lock;
   return voice_find(handle) != nullptr;
+}
+
+void voice_set_paused(VoiceHandle handle, bool paused) {
+  DeviceLock lock;
+  if (Voice* voice = voice_find(handle)) voice->paused = paused;
+}
+
+bool voice_is_paused(VoiceHandle handle) {
+  DeviceLock lock;
+  const Voice* voice = voice_find(handle);
+  return voice != nullptr && voice->paused;
+}
+
+bool voice_get_position(VoiceHandle handle, size_t* index) {
+  DeviceLock lock;
+  const Voice* voice = voice_find(handle);
+  if (voice == nullptr) return false;
+  *index = voice_fold(*voice, uint32_t(voice->position >> 32));
+  return true;
+}
+
+void voice_set_position(VoiceHandle handle, size_t index) {
+  DeviceLock lock;
+  Voice* voice = voice_find(handle);
+  if (voice == nullptr) return;
+  const uint32_t length = voice->sample->length;
+  const uint32_t at = uint32_t(std::min<size_t>(index, length - 1));
+  // On its way back a ping-pong voice reads sample i at position period - i; the two ends are
+  // where it turns, and each has one position only.
+  const bool running_back = voice->loop_mode == kLoopPingPong && voice->position >> 32 >= length;
+  const uint32_t m = running_back && at > 0 && at < length - 1 ? voice->period - at : at;
+  voice->position = uint64_t(m) << 32;
 }

@@ -27,6 +27,11 @@
 // Without a device the same mixing runs offline: mixer_render fills a buffer of frames
 // from the voices, exactly as the device would have heard them. Tests and benchmarks use it.
 //
+// Listening. A voice can be held where it is (paused) and let go on from there, and moved to
+// any sample of its sound. A paused voice stays live: it keeps its handle and its place and
+// gives silence. Positions are sample indices; a ping-pong voice keeps the way it runs when it
+// is moved.
+//
 // Handles. Playing a sample returns a VoiceHandle: the voice's slot and a count of how often
 // that slot has been started, so a handle is not reused for a later playing (for 2^27 playings
 // of one slot). 0 is never a live handle. Stale or unknown handles and null samples are
@@ -80,5 +85,15 @@ size_t sample_length(const Sample* sample);  // in samples; 0 for null
 VoiceHandle voice_play(Sample* sample);
 // Silences the voice at once.
 void voice_stop(VoiceHandle voice);
-// False once the voice was stopped, its sample freed, or its once-only playing ended.
+// False once the voice was stopped, its sample freed, or its once-only playing ended. A paused
+// voice is still playing in this sense.
 bool voice_is_playing(VoiceHandle voice);
+// Holds the voice where it is (true), or lets it go on from exactly there (false).
+void voice_set_paused(VoiceHandle voice, bool paused);
+bool voice_is_paused(VoiceHandle voice);  // false for a voice that is not playing
+// The index of the sample the voice gives next (between two samples: the earlier one in the
+// order it runs). False, leaving *index alone, when the voice is not playing.
+bool voice_get_position(VoiceHandle voice, size_t* index);
+// Moves the voice to sample `index` (the sample's last one when `index` is past it). A
+// ping-pong voice running back goes on running back from there.
+void voice_set_position(VoiceHandle voice, size_t index);

@@ -1,10 +1,20 @@
 #include "sound/sound.h"
 
+#include <algorithm>
+
 #include "sound/preferences.h"
 #include "sound/waveform.h"
 
 Sample* current_sample = nullptr;
 VoiceHandle current_voice = 0;
+
+namespace {
+
+// The shape of the picture current_sample was made from.
+int32_t sound_width = 0;
+int32_t sound_height = 0;
+
+}  // namespace
 
 bool SoundOpen() {
   return mixer_open();
@@ -26,6 +36,8 @@ void SoundUpdate(const Image* image) {
   current_sample = sample_create(block.samples.get(), block.count * sizeof(uint16_t));
   sample_set_defaults(current_sample, preferences.sample_rate);
   sample_set_loop_mode(current_sample, preferences.loop_mode);
+  sound_width = current_sample ? image->width : 0;
+  sound_height = current_sample ? image->height : 0;
   // The block goes here; the sample keeps its own copy.
 }
 
@@ -36,4 +48,43 @@ void SoundPlay() {
 
 void SoundStop() {
   voice_stop(current_voice);
+}
+
+SoundPlace SoundWhere() {
+  SoundPlace place;
+  if (current_sample == nullptr) return place;
+  place.length = sample_length(current_sample);
+  place.rate = sample_frequency(current_sample);
+  place.width = sound_width;
+  place.height = sound_height;
+  // A voice of an older sample (freed when the sound was rebuilt) is no longer playing.
+  if (!voice_get_position(current_voice, &place.position)) {
+    place.state = SoundState::kStopped;
+    place.position = 0;
+    return place;
+  }
+  place.state = voice_is_paused(current_voice) ? SoundState::kPaused : SoundState::kPlaying;
+  return place;
+}
+
+bool SoundPause() {
+  if (SoundWhere().state != SoundState::kPlaying) return false;
+  voice_set_paused(current_voice, true);
+  return true;
+}
+
+bool SoundResume() {
+  if (SoundWhere().state != SoundState::kPaused) return false;
+  voice_set_paused(current_voice, false);
+  return true;
+}
+
+bool SoundMove(int tenths) {
+  const SoundPlace place = SoundWhere();
+  if (place.state != SoundState::kPlaying && place.state != SoundState::kPaused) return false;
+  const int64_t step = int64_t(place.length / 10) * tenths;
+  const int64_t last = int64_t(place.length) - 1;
+  voice_set_position(current_voice,
+                     size_t(std::clamp<int64_t>(int64_t(place.position) + step, 0, last)));
+  return true;
 }

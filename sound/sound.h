@@ -3,6 +3,9 @@
 // the mixing happens on the sound device's own thread (see sound/mixer.h).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "image/image.h"
 #include "sound/mixer.h"
 
@@ -25,3 +28,32 @@ void SoundUpdate(const Image* image);
 void SoundPlay();
 // Stops the current voice.
 void SoundStop();
+
+// Listening: where the listener is in the current sound. The window, the render tool and the
+// tests read it from here; the window only shows it.
+enum class SoundState {
+  kNoSound,  // no sample: no picture yet, or one of no pixels
+  kStopped,  // a sample, not playing (never started, stopped, or played to its end)
+  kPlaying,
+  kPaused,
+};
+
+struct SoundPlace {
+  SoundState state = SoundState::kNoSound;
+  size_t position = 0;  // the sample sounding now, while playing or paused
+  size_t length = 0;    // samples in the sound
+  int32_t rate = 0;     // samples per second
+  // The picture the sound was made from: a row lasts `width` samples, and rows run from the
+  // top whatever the direction.
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+SoundPlace SoundWhere();
+// Holds the playing sound where it is. False when nothing is playing (or it is paused already).
+bool SoundPause();
+// Goes on from where the sound was paused. False when nothing is paused.
+bool SoundResume();
+// Moves the playing or paused sound by `tenths` tenths of its length, never before its first
+// sample nor past its last. False when nothing is playing or paused.
+bool SoundMove(int tenths);

@@ -207,6 +207,87 @@ TEST_F(MixerTest, AllVoicesBusyStartsNothing) {
   EXPECT_EQ(Render(1), std::vector<int>{100 * kVoiceCount});
 }
 
+TEST_F(MixerTest, PauseHoldsThePlaceAndResumeGoesOnSampleExact) {
+  // Half speed, so the voice is paused between two samples and must go on from that fraction.
+  std::vector<int> values;
+  for (int i = 0; i < 40; ++i) values.push_back(i * i * 7 - 3000);
+  voice_play(Make(values, 22050, 4));
+  const std::vector<int> reference = Render(150);
+  mixer_close();  // ends the reference voice
+
+  const VoiceHandle voice = voice_play(Make(values, 22050, 4));
+  std::vector<int> heard = Render(61);
+  voice_set_paused(voice, true);
+  EXPECT_TRUE(voice_is_paused(voice));
+  EXPECT_TRUE(voice_is_playing(voice));
+  size_t before = 0, during = 0;
+  ASSERT_TRUE(voice_get_position(voice, &before));
+  EXPECT_EQ(Render(500), std::vector<int>(500, 0));
+  ASSERT_TRUE(voice_get_position(voice, &during));
+  EXPECT_EQ(during, before);
+  voice_set_paused(voice, false);
+  EXPECT_FALSE(voice_is_paused(voice));
+  const std::vector<int> rest = Render(89);
+  heard.insert(heard.end(), rest.begin(), rest.end());
+  EXPECT_EQ(heard, reference);
+
+  // A new playing starts unpaused; stale handles are never paused and have no position.
+  voice_set_paused(voice, true);
+  voice_stop(voice);
+  EXPECT_FALSE(voice_is_paused(voice));
+  EXPECT_FALSE(voice_get_position(voice, &during));
+  voice_set_paused(voice, false);
+  voice_set_position(voice, 3);
+  const VoiceHandle again = voice_play(Make({5, 6}));
+  EXPECT_FALSE(voice_is_paused(again));
+  EXPECT_EQ(Render(2), (std::vector<int>{5, 6}));
+}
+
+TEST_F(MixerTest, MovingLandsOnTheSampleAndKeepsTheWay) {
+  const std::vector<int> ramp = {100, 200, 300, 400, 500};
+  struct Case {
+    const char* name;
+    int loop_mode;
+    size_t frames_before;  // rendered before the move
+    size_t position_before;
+    size_t move_to;
+    std::vector<int> after;  // the frames after the move
+    bool playing_after;
+  };
+  const std::vector<Case> cases = {
+      {"once", 1, 1, 1, 3, {400, 500, 0}, false},
+      {"once past the end", 1, 0, 0, 99, {500, 0}, false},
+      {"once back to the start", 1, 4, 4, 0, {100, 200, 300, 400, 500, 0}, false},
+      {"forward loop", 2, 6, 1, 4, {500, 100, 200}, true},
+      {"ping-pong running on", 4, 2, 2, 3, {400, 500, 400, 300}, true},
+      {"ping-pong running back", 4, 6, 2, 3, {400, 300, 200, 100, 200}, true},
+      {"ping-pong back to the top", 4, 6, 2, 4, {500, 400, 300}, true},
+      {"ping-pong back to the bottom", 4, 6, 2, 0, {100, 200, 300}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VoiceHandle voice = voice_play(Make(ramp, kMixRate, c.loop_mode));
+    Render(c.frames_before);
+    size_t at = 1234;
+    ASSERT_TRUE(voice_get_position(voice, &at));
+    EXPECT_EQ(at, c.position_before);
+    voice_set_position(voice, c.move_to);
+    ASSERT_TRUE(voice_get_position(voice, &at));
+    EXPECT_EQ(at, std::min<size_t>(c.move_to, ramp.size() - 1));
+    EXPECT_EQ(Render(c.after.size()), c.after);
+    EXPECT_EQ(voice_is_playing(voice), c.playing_after);
+    voice_stop(voice);
+  }
+
+  // A paused voice moves and stays paused.
+  const VoiceHandle voice = voice_play(Make(ramp, kMixRate, 2));
+  voice_set_paused(voice, true);
+  voice_set_position(voice, 2);
+  EXPECT_EQ(Render(2), (std::vector<int>{0, 0}));
+  voice_set_paused(voice, false);
+  EXPECT_EQ(Render(2), (std::vector<int>{300, 400}));
+}
+
 TEST_F(MixerTest, CloseWithoutADeviceStopsEveryVoice) {
   const VoiceHandle voice = voice_play(Make({100}, kMixRate, 2));
   EXPECT_EQ(mixer_buffer_frames(), 0);

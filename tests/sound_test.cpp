@@ -141,6 +141,67 @@ TEST_F(SoundTest, PlayAndStopWithNoPictureDoNothing) {
   EXPECT_EQ(Render(2), (std::vector<int>{0, 0}));
 }
 
+TEST_F(SoundTest, ListeningFollowsPlayPauseMovesAndTheEnd) {
+  EXPECT_EQ(SoundWhere().state, SoundState::kNoSound);
+  EXPECT_FALSE(SoundPause());
+  EXPECT_FALSE(SoundMove(1));
+
+  ImagePtr image = NoiseImage(10, 4, 5);  // 40 samples; a tenth is 4
+  const std::vector<int> sound = Expected(*image);
+  current_preferences.sample_rate = 22050;
+  SoundUpdate(image.get());
+  SoundPlace place = SoundWhere();
+  EXPECT_EQ(place.state, SoundState::kStopped);
+  EXPECT_EQ(place.length, 40u);
+  EXPECT_EQ(place.rate, 22050);
+  EXPECT_EQ(place.width, 10);
+  EXPECT_EQ(place.height, 4);
+  EXPECT_FALSE(SoundResume());
+
+  current_preferences.sample_rate = 44100;
+  SoundUpdate(image.get());
+  SoundPlay();
+  Render(13);
+  EXPECT_EQ(SoundWhere().state, SoundState::kPlaying);
+  EXPECT_EQ(SoundWhere().position, 13u);
+  EXPECT_FALSE(SoundResume());
+  EXPECT_TRUE(SoundPause());
+  EXPECT_FALSE(SoundPause());
+  EXPECT_EQ(Render(5), std::vector<int>(5, 0));
+  EXPECT_EQ(SoundWhere().state, SoundState::kPaused);
+  EXPECT_EQ(SoundWhere().position, 13u);
+
+  // Moves work while paused, and stay within the sound.
+  EXPECT_TRUE(SoundMove(1));
+  EXPECT_EQ(SoundWhere().position, 17u);
+  EXPECT_TRUE(SoundMove(-10));
+  EXPECT_EQ(SoundWhere().position, 0u);
+  EXPECT_TRUE(SoundMove(-1));
+  EXPECT_EQ(SoundWhere().position, 0u);
+  EXPECT_TRUE(SoundMove(12));
+  EXPECT_EQ(SoundWhere().position, 39u);
+  EXPECT_TRUE(SoundMove(-2));
+  EXPECT_EQ(SoundWhere().state, SoundState::kPaused);
+  EXPECT_TRUE(SoundResume());
+  EXPECT_EQ(Render(9), std::vector<int>(sound.begin() + 31, sound.end()));
+  EXPECT_EQ(SoundWhere().state, SoundState::kStopped);  // played to its end
+  EXPECT_FALSE(SoundMove(1));
+
+  // Play restarts unpaused; a rebuild while paused leaves a stopped sound.
+  SoundPlay();
+  SoundPause();
+  SoundPlay();
+  EXPECT_EQ(SoundWhere().state, SoundState::kPlaying);
+  EXPECT_EQ(Render(3), std::vector<int>(sound.begin(), sound.begin() + 3));
+  SoundPause();
+  SoundUpdate(image.get());
+  EXPECT_EQ(SoundWhere().state, SoundState::kStopped);
+  EXPECT_FALSE(SoundResume());
+  SoundUpdate(nullptr);
+  EXPECT_EQ(SoundWhere().state, SoundState::kNoSound);
+  EXPECT_EQ(SoundWhere().width, 0);
+}
+
 // Sets the driver for this binary's SDL device tests, before SDL starts in SoundOpen.
 void UseDriver(const char* driver, const std::string& file) {
   setenv("SDL_AUDIODRIVER", driver, 1);
