@@ -9,5 +9,12 @@ enum CommandId : int {
   kExitCommand = 40002,
   kAboutCommand = 40003,
   kSaveCommand = 40019,
+  // The Sound menu: listening to the current picture.
+  kPlayCommand = 40020,
+  kPauseCommand = 40021,
+  kStopCommand = 40022,
+  kBackCommand = 40023,
+  kForwardCommand = 40024,
+  kWhereCommand = 40025,
   // The preference commands' ids are in app/preference_table.h.
 };

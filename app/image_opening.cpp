@@ -22,7 +22,8 @@ bool OpenImage(PictureWindow& window) {
     window.ShowError(LoadErrorText(current_path));
     return false;
   }
-  window.SetTitle(TitleText(FileNamePart(current_path)));
+  current_image_name = FileNamePart(current_path);
+  window.SetTitle(TitleText(current_image_name));
   current_image = std::move(image);
   SoundUpdate(current_image.get());
   window.SetBusy(false);

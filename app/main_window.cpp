@@ -14,13 +14,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/accessibility.h"
 #include "app/banner.h"
 #include "app/commands.h"
+#include "app/listening_text.h"
 #include "app/message_box.h"
 #include "app/open_dialog.h"
 #include "app/preference_table.h"
 #include "app/settings.h"
 #include "app/sonigraf.h"
+#include "app/status_line.h"
 #include "app/title.h"
 #include "sound/sound.h"
 
@@ -31,9 +34,28 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 
-// The window's face, in pixels: 247 x 55 dialog units of an 8-point font, below the menu.
-constexpr int kContentWidth = 370, kContentHeight = 90;
+// The window's face, in pixels: 247 x 55 dialog units of an 8-point font below the menu, and
+// the status line under the buttons.
+constexpr int kContentWidth = 370, kContentHeight = 116;
 constexpr int kButtonWidth = 75, kButtonHeight = 23, kButtonTop = 65;
+constexpr int kStatusTop = 92, kStatusHeight = 20;
+
+// The Sound menu. Each item's key is written after a tab in its text as well as set as its
+// shortcut: a screen reader reads the text, not the shortcut.
+struct SoundMenuItem {
+  int id;
+  const char* text;
+  const char* key_name;
+  QKeyCombination key;
+};
+const SoundMenuItem kSoundMenu[] = {
+    {kPlayCommand, "&Play", "F5", Qt::Key_F5},
+    {kPauseCommand, "P&ause", "F6", Qt::Key_F6},
+    {kStopCommand, "&Stop", "Escape", Qt::Key_Escape},
+    {kBackCommand, "&Back", "Ctrl+Left", Qt::CTRL | Qt::Key_Left},
+    {kForwardCommand, "&Forward", "Ctrl+Right", Qt::CTRL | Qt::Key_Right},
+    {kWhereCommand, "&Where am I", "Ctrl+I", Qt::CTRL | Qt::Key_I},
+};
 
 QImage BannerImage() {
   const ImagePtr banner = DrawBanner();
@@ -53,6 +75,7 @@ QString FromBytes(const std::string& text) {
 
 MainWindow::MainWindow(QWidget* parent)
     : QDialog(parent, kWindowFlags), choose_file_(ChoosePicture) {
+  InstallAccessibility();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -83,9 +106,20 @@ void MainWindow::BuildMenu() {
   file->addSeparator();
   AddCommand(file, "E&xit", kExitCommand);
 
+  auto* sound = new CheckableMenu(tr("&Sound"), bar);
+  bar->addMenu(sound);
+  for (const SoundMenuItem& item : kSoundMenu) {
+    QAction* action = AddCommand(sound, item.text, item.id);
+    action->setText(action->text() + '\t' + QString::fromUtf8(item.key_name));
+    action->setShortcut(QKeySequence(item.key));
+  }
+  // Checked while the sound is paused.
+  Action(kPauseCommand)->setCheckable(true);
+
   QMenu* preferences = bar->addMenu(tr("&Preferences"));
   for (size_t g = 0; g < kPreferenceGroupCount; ++g) {
-    QMenu* submenu = preferences->addMenu(QString::fromUtf8(kPreferenceGroups[g].text));
+    auto* submenu = new CheckableMenu(QString::fromUtf8(kPreferenceGroups[g].text), preferences);
+    preferences->addMenu(submenu);
     // One item of a group is checked at a time; a screen reader hears which.
     auto* group = new QActionGroup(submenu);
     group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
@@ -132,6 +166,13 @@ void MainWindow::BuildContent(QWidget* content) {
   stop_->setAccessibleDescription(tr("Stops the sound"));
   connect(stop_, &QPushButton::clicked, this, [this] { Command(kStopButton); });
   setTabOrder(play_, stop_);
+
+  status_ = new StatusLine(content);
+  status_->setGeometry(8, kStatusTop, kContentWidth - 16, kStatusHeight);
+}
+
+QLabel* MainWindow::Status() const {
+  return status_;
 }
 
 QAction* MainWindow::Action(int id) const {
@@ -142,34 +183,93 @@ QAction* MainWindow::Action(int id) const {
 void MainWindow::Command(int id) {
   switch (id) {
     case kPlayButton:
+    case kPlayCommand:
       SoundPlay();
-      return;
+      break;
     case kStopButton:
+    case kStopCommand:
       SoundStop();
-      return;
+      break;
+    case kPauseCommand:
+      PauseCommand();
+      break;
+    case kBackCommand:
+      MoveCommand(-1);
+      break;
+    case kForwardCommand:
+      MoveCommand(1);
+      break;
+    case kWhereCommand:
+      Say(Where());
+      break;
     case kOpenCommand:
       OpenCommand();
-      return;
+      break;
     case kExitCommand:
       // Exactly what the close box does.
       reject();
-      return;
+      break;
     case kAboutCommand:
       ShowAbout();
-      return;
+      break;
     case kSaveCommand:
       SaveSettings();
-      return;
+      break;
     default:
       if (FindPreferenceItem(id) != nullptr) PreferenceCommand(id);
   }
+  // Play, Stop, a rebuilt sound or its end all leave it unpaused; only Pause pauses it.
+  Action(kPauseCommand)->setChecked(SoundWhere().state == SoundState::kPaused);
 }
 
 void MainWindow::OpenCommand() {
+  QWidget* before = focusWidget();
   const std::optional<std::string> path = choose_file_(this, current_path);
-  if (!path) return;
-  // Opening by the menu only builds the sound; Play starts it.
-  OpenPath(*this, *path);
+  // Opening by the menu only builds the sound; Play starts it, and has the focus.
+  if (path && OpenPath(*this, *path)) {
+    TellFacts(false);
+    ReturnFocus(play_);
+  } else {
+    ReturnFocus(before);
+  }
+}
+
+void MainWindow::PauseCommand() {
+  if (SoundPause()) {
+    Say("Paused");
+  } else if (SoundResume()) {
+    Say("Playing");
+  }
+}
+
+void MainWindow::MoveCommand(int tenths) {
+  SoundMove(tenths);
+  Say(Where());
+}
+
+std::string MainWindow::Facts() const {
+  if (current_image == nullptr) return "";
+  return FactsText(current_image_name, current_image->width, current_image->height, SoundWhere());
+}
+
+std::string MainWindow::Where() const {
+  return WhereText(SoundWhere(), Facts());
+}
+
+void MainWindow::TellFacts(bool now) {
+  const QString facts = FromBytes(Facts());
+  status_->AnnounceOnReturn(facts);
+  if (now) status_->Announce(facts);
+}
+
+void MainWindow::Say(const std::string& text) {
+  status_->Announce(FromBytes(text));
+}
+
+void MainWindow::ReturnFocus(QWidget* control) {
+  if (control == nullptr || control->window() != this) control = this;
+  control->setFocus(Qt::OtherFocusReason);
+  activateWindow();
 }
 
 void MainWindow::PreferenceCommand(int id) {
@@ -202,7 +302,9 @@ void MainWindow::SaveSettings() {
 }
 
 void MainWindow::ShowAbout() {
-  ShowMessage(this, QMessageBox::NoIcon, kAboutCaption, kAboutText);
+  QWidget* before = focusWidget();
+  ShowMessage(this, QMessageBox::NoIcon, kAboutCaption, kAboutText, kAboutName);
+  ReturnFocus(before);
 }
 
 void MainWindow::SetBusy(bool busy) {
@@ -214,7 +316,9 @@ void MainWindow::SetBusy(bool busy) {
 }
 
 void MainWindow::ShowError(const std::string& text) {
+  QWidget* before = focusWidget();
   ShowMessage(this, QMessageBox::Critical, kErrorCaption, text);
+  ReturnFocus(before);
 }
 
 void MainWindow::SetTitle(const std::string& title) {
@@ -252,7 +356,9 @@ void MainWindow::dropEvent(QDropEvent* event) {
       this,
       [this, bytes] {
         // A dropped picture sounds at once.
-        if (OpenPath(*this, bytes)) SoundPlay();
+        if (!OpenPath(*this, bytes)) return;
+        SoundPlay();
+        TellFacts(true);
       },
       Qt::QueuedConnection);
 }

@@ -16,6 +16,7 @@
 class QAction;
 class QPushButton;
 class QLabel;
+class StatusLine;
 
 class MainWindow : public QDialog, public PictureWindow {
   Q_OBJECT
@@ -39,6 +40,7 @@ class MainWindow : public QDialog, public PictureWindow {
   QPushButton* PlayButton() const { return play_; }
   QPushButton* StopButton() const { return stop_; }
   QLabel* Banner() const { return banner_; }
+  QLabel* Status() const;
 
   // PictureWindow
   void SetBusy(bool busy) override;
@@ -61,10 +63,25 @@ class MainWindow : public QDialog, public PictureWindow {
   void LoadSettings();
   void SaveSettings();
   void ShowAbout();
+  void PauseCommand();
+  void MoveCommand(int tenths);
+  // The current picture's facts (FactsText); empty before the first picture.
+  std::string Facts() const;
+  // What WhereText says about the current sound.
+  std::string Where() const;
+  // After a picture has opened: its facts in the status line and as the window's description,
+  // which a screen reader reads with the window's title when the window becomes active again
+  // after a dialog. `now` also has them spoken at once.
+  void TellFacts(bool now);
+  // Shows `text` in the status line and has the screen reader speak it.
+  void Say(const std::string& text);
+  // After a dialog or message box: the window active again, and `control` focused.
+  void ReturnFocus(QWidget* control);
 
   FileChooser choose_file_;
   std::map<int, QAction*> actions_;
   QPushButton* play_ = nullptr;
   QPushButton* stop_ = nullptr;
   QLabel* banner_ = nullptr;
+  StatusLine* status_ = nullptr;
 };

@@ -4,6 +4,7 @@
 
 char current_path[kPathSize];
 ImagePtr current_image;
+std::string current_image_name;
 
 bool SetCurrentPath(std::string_view path) {
   if (path.size() >= kPathSize || path.find('\0') != std::string_view::npos) return false;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "image/image.h"
@@ -21,6 +22,10 @@ extern char current_path[kPathSize];
 // The picture being sounded, or null before the first successful opening.
 extern ImagePtr current_image;
 
+// The file-name part of the current picture's path, as the title shows it; empty before the
+// first successful opening.
+extern std::string current_image_name;
+
 // Copies `path` into current_path. False, leaving current_path as it was, for a path that
 // does not fit (more than 999 bytes) or holds a zero byte: either would open another name.
 bool SetCurrentPath(std::string_view path);
@@ -29,5 +34,7 @@ constexpr const char* kSoundErrorText = "Error initializing sound";
 constexpr const char* kSaveErrorText = "Error saving settings";
 constexpr const char* kErrorCaption = "Error";
 constexpr const char* kAboutCaption = "Info";
+// What a screen reader calls the About box; its caption stays the program's "Info".
+constexpr const char* kAboutName = "About Sonigraf";
 constexpr const char* kAboutText =
     "Sonigraf 1.0\n\nThe best image viewer for the blind and visually impaired.\n";

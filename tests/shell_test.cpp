@@ -6,6 +6,7 @@
 
 #include "app/banner.h"
 #include "app/braille.h"
+#include "app/listening_text.h"
 #include "app/sonigraf.h"
 #include "app/title.h"
 
@@ -153,4 +154,43 @@ TEST(Banner, ItsDotsSpellTheName) {
     EXPECT_EQ(banner->at(x, 0) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(banner->at(x, banner->height - 1) & 0xFFFFFF, 0xFFFFFFu);
   }
+}
+
+TEST(ListeningText, FactsAndWhereTheListenerIs) {
+  SoundPlace sound;
+  sound.length = 76800;
+  sound.rate = 44100;
+  sound.width = 320;
+  sound.height = 240;
+  const std::string facts = FactsText("cat.jpg", 320, 240, sound);
+  EXPECT_EQ(facts, "cat.jpg: 320 by 240 pixels, 1.7 seconds");
+
+  struct Case {
+    SoundState state;
+    size_t position;
+    int32_t rate;
+    std::string expected;
+  } cases[] = {
+      {SoundState::kPlaying, 0, 44100, "Row 1 of 240, 0.0 of 1.7 seconds"},
+      {SoundState::kPlaying, 319, 44100, "Row 1 of 240, 0.0 of 1.7 seconds"},
+      {SoundState::kPlaying, 320, 44100, "Row 2 of 240, 0.0 of 1.7 seconds"},
+      {SoundState::kPaused, 17920, 22050, "Paused, row 57 of 240, 0.8 of 3.5 seconds"},
+      {SoundState::kPlaying, 76799, 11025, "Row 240 of 240, 7.0 of 7.0 seconds"},
+      {SoundState::kStopped, 0, 44100, "Stopped, " + facts},
+      {SoundState::kNoSound, 0, 0, "Stopped, " + facts},
+  };
+  for (const Case& c : cases) {
+    sound.state = c.state;
+    sound.position = c.position;
+    sound.rate = c.rate;
+    EXPECT_EQ(WhereText(sound, facts), c.expected) << c.position;
+  }
+  EXPECT_EQ(WhereText(sound, ""), "No picture");
+
+  // Tenths rounded half up, in whole numbers: 2205 samples at 44100 are exactly 0.05 s.
+  EXPECT_EQ(SecondsText(2205, 44100), "0.1");
+  EXPECT_EQ(SecondsText(2204, 44100), "0.0");
+  EXPECT_EQ(SecondsText(size_t{1} << 28, 11025), "24347.9");
+  EXPECT_EQ(SecondsText(100, 0), "0.0");
+  EXPECT_EQ(FactsText("empty.tga", 0, 5, SoundPlace{}), "empty.tga: 0 by 5 pixels, 0.0 seconds");
 }

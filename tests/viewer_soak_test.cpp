@@ -227,26 +227,46 @@ class ViewerSoak : public Viewer {
     }
   }
 
-  // Play and Stop pressed in a random order, with the mixer running between the presses.
-  void HammerPlayAndStop(std::mt19937& random, const GoodPicture& showing, int presses) {
+  // Play, Stop, Pause and the moves pressed in a random order, with the mixer running between
+  // the presses; what is heard follows a plain model of the listening place.
+  void HammerTheListeningCommands(std::mt19937& random, const GoodPicture& showing, int presses) {
+    window_->Action(40016)->trigger();  // loop Off: the sound plays once, then is silent
     ASSERT_EQ(current_preferences.sample_rate, kMixRate);
     const std::vector<int16_t>& sound = SoundOfGood(showing);
-    bool playing = false;
+    const size_t tenth = sound.size() / 10;
+    enum { kStopped, kPlaying, kPaused } state = kStopped;
     size_t at = 0;
     for (int i = 0; i < presses; ++i) {
-      if (random() % 2 == 0) {
-        window_->PlayButton()->click();
-        playing = true;
-        at = 0;
-      } else {
-        window_->StopButton()->click();
-        playing = false;
+      switch (random() % 5) {
+        case 0:
+          window_->PlayButton()->click();
+          state = kPlaying;
+          at = 0;
+          break;
+        case 1:
+          window_->StopButton()->click();
+          state = kStopped;
+          break;
+        case 2:
+          window_->Action(40021)->trigger();  // Pause
+          state = state == kPlaying ? kPaused : state == kPaused ? kPlaying : kStopped;
+          break;
+        case 3:
+          window_->Action(40023)->trigger();  // Back
+          at = at > tenth ? at - tenth : 0;
+          break;
+        default:
+          window_->Action(40024)->trigger();  // Forward
+          at = std::min(at + tenth, sound.size() - 1);
       }
+      ASSERT_EQ(window_->Action(40021)->isChecked(), state == kPaused) << "press " << i;
       const size_t frames = 1 + random() % 300;
-      if (playing) {
-        ASSERT_LE(at + frames, sound.size());
-        ASSERT_EQ(Heard(frames), Frames(sound, at, frames)) << "press " << i;
+      if (state == kPlaying) {
+        std::vector<int16_t> expected = Frames(sound, at, std::min(frames, sound.size() - at));
+        expected.resize(frames, 0);  // played to its end: silence
+        ASSERT_EQ(Heard(frames), expected) << "press " << i;
         at += frames;
+        if (at >= sound.size()) state = kStopped;
       } else {
         ASSERT_EQ(Heard(frames), Silence(frames)) << "press " << i;
       }
@@ -261,7 +281,8 @@ class ViewerSoak : public Viewer {
 }  // namespace
 
 // Hundreds of openings of good and bad files, by the Open command and by drops, every
-// preference changed while the sound plays, Play and Stop pressed hundreds of times: nothing
+// preference changed while the sound plays, Play, Stop, Pause and the moves pressed hundreds of
+// times: nothing
 // breaks, and in the end one picture and one sound are held, with memory where it was after
 // the first round.
 TEST_F(ViewerSoak, OpeningsPreferencesAndPlayingHoldOnePictureAndNoMoreMemory) {
@@ -293,7 +314,7 @@ TEST_F(ViewerSoak, OpeningsPreferencesAndPlayingHoldOnePictureAndNoMoreMemory) {
       ASSERT_NO_FATAL_FAILURE(OpenOne(random, bads, showing)) << "round " << round;
     }
     ASSERT_NO_FATAL_FAILURE(ChangeEveryPreference(*showing));
-    ASSERT_NO_FATAL_FAILURE(HammerPlayAndStop(random, *showing, kPressesPerRound));
+    ASSERT_NO_FATAL_FAILURE(HammerTheListeningCommands(random, *showing, kPressesPerRound));
     // Each round ends on the same picture and preferences, so the rounds' ends compare.
     ASSERT_TRUE(Open(anchor.name).empty());
     showing = &anchor;

@@ -8,8 +8,11 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCompleter>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "app/banner.h"
 #include "app/main_window.h"
@@ -42,6 +46,29 @@ namespace {
 
 const std::vector<int> kDefaultChecks = {40006, 40012, 40014, 40016};
 
+// What the screen reader reads out from the status line: its name each time it starts showing
+// (see app/status_line.h).
+class Spoken : public QObject {
+ public:
+  explicit Spoken(QWidget* status) : status_(status) { status->installEventFilter(this); }
+  ~Spoken() override { status_->removeEventFilter(this); }
+  // What was said since the last call.
+  std::vector<QString> Take() { return std::exchange(said_, {}); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show)
+      said_.push_back(Accessible(status_)->text(QAccessible::Name));
+    return false;
+  }
+
+ private:
+  QWidget* status_;
+  std::vector<QString> said_;
+};
+
+using Said = std::vector<QString>;
+
 }  // namespace
 
 TEST_F(Viewer, StartsWithAnEmptyTitleAndTheDefaultsChecked) {
@@ -53,7 +80,7 @@ TEST_F(Viewer, StartsWithAnEmptyTitleAndTheDefaultsChecked) {
   window_->show();
   EXPECT_EQ(window_->minimumSize(), window_->maximumSize());  // no resizing
   const int menu_height = window_->findChild<QMenuBar*>()->height();
-  EXPECT_EQ(window_->size(), QSize(370, 90 + menu_height));
+  EXPECT_EQ(window_->size(), QSize(370, 116 + menu_height));  // the status line under the buttons
   EXPECT_TRUE(window_->acceptDrops());
 }
 
@@ -79,6 +106,12 @@ TEST_F(Viewer, TheMenuIsLaidOutWithItsMnemonicsAndIds) {
       "&File/&Open 40001",
       "&File/-",
       "&File/E&xit 40002",
+      "&Sound/&Play\tF5 40020",
+      "&Sound/P&ause\tF6 40021",
+      "&Sound/&Stop\tEscape 40022",
+      "&Sound/&Back\tCtrl+Left 40023",
+      "&Sound/&Forward\tCtrl+Right 40024",
+      "&Sound/&Where am I\tCtrl+I 40025",
       "&Preferences/&Sample rate/&11025 40004",
       "&Preferences/&Sample rate/&22050 40005",
       "&Preferences/&Sample rate/&44100 40006",
@@ -106,6 +139,19 @@ TEST_F(Viewer, TheMenuIsLaidOutWithItsMnemonicsAndIds) {
     distinct.insert(group);
   }
   EXPECT_EQ(distinct.size(), kPreferenceGroupCount);
+
+  // The Sound menu's keys, shown after the tab, are its shortcuts; Pause is checkable.
+  const std::map<int, QKeySequence> keys = {
+      {40020, QKeySequence(Qt::Key_F5)},
+      {40021, QKeySequence(Qt::Key_F6)},
+      {40022, QKeySequence(Qt::Key_Escape)},
+      {40023, QKeySequence(Qt::CTRL | Qt::Key_Left)},
+      {40024, QKeySequence(Qt::CTRL | Qt::Key_Right)},
+      {40025, QKeySequence(Qt::CTRL | Qt::Key_I)},
+  };
+  for (const auto& [id, key] : keys) EXPECT_EQ(window_->Action(id)->shortcut(), key) << id;
+  EXPECT_TRUE(window_->Action(40021)->isCheckable());
+  EXPECT_EQ(window_->Action(40021)->actionGroup(), nullptr);
 }
 
 TEST_F(Viewer, OpenBuildsTheSoundWithoutPlayingIt) {
@@ -195,8 +241,12 @@ TEST_F(Viewer, DropOpensOnlyTheFirstFileAndPlaysIt) {
   const ImagePtr first = Picture("first.tga", 30, 20, 1);
   Picture("second.tga", 10, 10, 2);
   Picture("third.tga", 5, 5, 3);
+  window_->show();
+  Spoken spoken(window_->Status());
   EXPECT_TRUE(Drop({Url("first.tga"), Url("second.tga"), Url("third.tga")}).empty());
   EXPECT_EQ(Title(), "Sonigraf - [first.tga]");
+  // Nothing takes the focus, so the facts are spoken as the sound starts.
+  EXPECT_EQ(spoken.Take(), Said{"first.tga: 30 by 20 pixels, 0.0 seconds"});
   EXPECT_EQ(std::string(current_path), dir_.File("first.tga"));
   EXPECT_EQ(sample_length(current_sample), 600u);
   EXPECT_TRUE(voice_is_playing(current_voice));
@@ -362,7 +412,7 @@ TEST_F(Viewer, EscapeKeepsTheWindowOpenExitAndTheCloseBoxEndIt) {
 }
 
 TEST_F(Viewer, IgnoresUnknownCommands) {
-  for (int id : {0, 2, 1002, 40000, 40007, 40008, 40015, 40020}) window_->Command(id);
+  for (int id : {0, 2, 1002, 40000, 40007, 40008, 40015, 40099}) window_->Command(id);
   EXPECT_EQ(CheckedIds(), kDefaultChecks);
   EXPECT_TRUE(window_->isHidden());
 }
@@ -387,26 +437,62 @@ TEST_F(Viewer, EveryControlIsNamedForAScreenReader) {
   QAccessibleInterface* banner = Accessible(window_->Banner());
   EXPECT_EQ(banner->text(QAccessible::Name), "Sonigraf");
   EXPECT_TRUE(banner->text(QAccessible::Description).contains("\"Sonigraf\" in Braille"));
+  // The main window is an application window (a screen reader repeats a dialog's title before
+  // every notification in it); the status line is a notification.
+  EXPECT_EQ(Accessible(window_.get())->role(), QAccessible::Window);
   EXPECT_FALSE(Accessible(window_.get())->text(QAccessible::Description).isEmpty());
+  QAccessibleInterface* status = Accessible(window_->Status());
+  EXPECT_EQ(status->role(), QAccessible::Notification);
+  EXPECT_EQ(status->text(QAccessible::Name), "No picture");
 
+  // Items that can be checked are check boxes, so an unchosen one is read as not checked; the
+  // others are menu items. Each is found below its menu, and its menu knows its place.
   struct Item {
     QStringList path;
     QAccessible::Role role;
+    bool checked;
   } items[] = {
-      {{"File", "Open"}, QAccessible::MenuItem},
-      {{"File", "Exit"}, QAccessible::MenuItem},
-      {{"Preferences", "Sample rate", "44100"}, QAccessible::MenuItem},
-      {{"Preferences", "Channel", "Luminance"}, QAccessible::MenuItem},
-      {{"Preferences", "Direction", "Alternate"}, QAccessible::MenuItem},
-      {{"Preferences", "Loop", "Ping-pong"}, QAccessible::MenuItem},
-      {{"Preferences", "Save"}, QAccessible::MenuItem},
-      {{"Help", "About"}, QAccessible::MenuItem},
+      {{"File", "Open"}, QAccessible::MenuItem, false},
+      {{"File", "Exit"}, QAccessible::MenuItem, false},
+      {{"Sound", "Play\tF5"}, QAccessible::MenuItem, false},
+      {{"Sound", "Pause\tF6"}, QAccessible::CheckBox, false},
+      {{"Sound", "Where am I\tCtrl+I"}, QAccessible::MenuItem, false},
+      {{"Preferences", "Sample rate", "11025"}, QAccessible::CheckBox, false},
+      {{"Preferences", "Sample rate", "44100"}, QAccessible::CheckBox, true},
+      {{"Preferences", "Channel", "Luminance"}, QAccessible::CheckBox, true},
+      {{"Preferences", "Channel", "Blue"}, QAccessible::CheckBox, false},
+      {{"Preferences", "Direction", "Alternate"}, QAccessible::CheckBox, true},
+      {{"Preferences", "Loop", "Ping-pong"}, QAccessible::CheckBox, false},
+      {{"Preferences", "Save"}, QAccessible::MenuItem, false},
+      {{"Help", "About"}, QAccessible::MenuItem, false},
   };
   for (const Item& item : items) {
+    const std::string where = item.path.join('/').toStdString();
     QAccessibleInterface* found = MenuItem(*window_, item.path);
-    ASSERT_NE(found, nullptr) << item.path.join('/').toStdString();
-    EXPECT_EQ(found->role(), item.role) << item.path.join('/').toStdString();
+    ASSERT_NE(found, nullptr) << where;
+    EXPECT_EQ(found->role(), item.role) << where;
+    EXPECT_EQ(found->state().checkable, item.role == QAccessible::CheckBox) << where;
+    EXPECT_EQ(found->state().checked, item.checked) << where;
+    QAccessibleInterface* menu = found->parent();
+    ASSERT_NE(menu, nullptr) << where;
+    EXPECT_EQ(menu->role(), QAccessible::PopupMenu) << where;
+    EXPECT_GE(menu->indexOfChild(found), 0) << where;
+    EXPECT_EQ(menu->child(menu->indexOfChild(found)), found) << where;
   }
+  // A preference menu hangs below the item that opens it, as Qt's own menus do.
+  QAccessibleInterface* rates =
+      MenuItem(*window_, {"Preferences", "Sample rate", "11025"})->parent();
+  EXPECT_EQ(rates->text(QAccessible::Name), "Sample rate");
+  EXPECT_EQ(rates->parent()->text(QAccessible::Name), "Sample rate");
+  EXPECT_EQ(rates->parent()->role(), QAccessible::MenuItem);
+  EXPECT_EQ(rates->parent()->indexOfChild(rates), 0);
+
+  // Choosing an item through the accessibility interface moves the check.
+  QAccessibleInterface* blue = MenuItem(*window_, {"Preferences", "Channel", "Blue"});
+  blue->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_TRUE(blue->state().checked);
+  EXPECT_EQ(current_preferences.channel, kBlue);
+  window_->Action(40012)->trigger();  // back to &Luminance
 
   // Pressing Play through the accessibility interface plays, as a click would.
   const ImagePtr picture = Picture("pic.tga", 30, 20);
@@ -419,14 +505,17 @@ TEST_F(Viewer, EveryControlIsNamedForAScreenReader) {
 }
 
 TEST_F(Viewer, WorksFromTheKeyboard) {
-  const ImagePtr picture = Picture("pic.tga", 30, 20);
-  ASSERT_TRUE(Open("pic.tga").empty());
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
   // No control has the focus at first; Tab reaches Play, then Stop, then Play again.
-  EXPECT_NE(QApplication::focusWidget(), window_->PlayButton());
-  EXPECT_NE(QApplication::focusWidget(), window_->StopButton());
+  EXPECT_EQ(QApplication::focusWidget(), window_.get());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window_->PlayButton());
+  QTest::keyClick(window_->PlayButton(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window_->StopButton());
+  // A picture opened from the menu leaves the focus on Play, ready to press.
+  const ImagePtr picture = Picture("pic.tga", 30, 20);
+  ASSERT_TRUE(Open("pic.tga").empty());
   EXPECT_EQ(QApplication::focusWidget(), window_->PlayButton());
   QTest::keyClick(window_->PlayButton(), Qt::Key_Space);
   const std::vector<int16_t> sound = SoundOf(*picture, kLuminance, kAlternate);
@@ -553,4 +642,184 @@ TEST(ViewerStart, RunsTheWindowModallyUntilItIsClosed) {
   EXPECT_EQ(title, "Sonigraf - []");
   EXPECT_TRUE(modal);
   EXPECT_EQ(current_sample, nullptr);
+}
+
+// The Sound menu's keys, pressed where the focus happens to be, as a listener would.
+TEST_F(Viewer, TheListeningKeysWorkFromAnywhereAndSayWhereTheSoundIs) {
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  Spoken spoken(window_->Status());
+  QAction* pause = window_->Action(40021);
+  auto press = [&](QKeyCombination key) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+    EXPECT_EQ(QApplication::focusWidget(), focus);  // nothing the keys say moves the focus
+    EXPECT_TRUE(window_->isVisible());
+  };
+
+  press(Qt::CTRL | Qt::Key_I);
+  EXPECT_EQ(spoken.Take(), Said{"No picture"});
+  press(Qt::Key_F6);
+  EXPECT_FALSE(pause->isChecked());
+
+  const ImagePtr picture = Picture("pic.tga", 200, 150);  // 30000 samples, 0.7 s; a tenth is 3000
+  ASSERT_TRUE(Open("pic.tga").empty());
+  // Heard with the window's title as it becomes active again, before Play: not as a
+  // notification, which would cut both short.
+  EXPECT_EQ(Accessible(window_.get())->text(QAccessible::Description),
+            "pic.tga: 200 by 150 pixels, 0.7 seconds");
+  EXPECT_EQ(window_->Status()->text(), "pic.tga: 200 by 150 pixels, 0.7 seconds");
+  EXPECT_TRUE(spoken.Take().empty());
+  QTest::keyClick(window_->PlayButton(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), window_->StopButton());
+
+  const std::vector<int16_t> sound = SoundOf(*picture, kLuminance, kAlternate);
+  auto part = [&](size_t from, size_t count) {
+    return std::vector<int16_t>(sound.begin() + long(from), sound.begin() + long(from + count));
+  };
+  press(Qt::Key_F5);
+  EXPECT_EQ(Heard(100), part(0, 100));
+  press(Qt::Key_F6);
+  EXPECT_TRUE(pause->isChecked());
+  EXPECT_EQ(Heard(50), Silence(50));
+  press(Qt::CTRL | Qt::Key_I);
+  press(Qt::CTRL | Qt::Key_Right);
+  EXPECT_EQ(spoken.Take(), (Said{"Paused", "Paused, row 1 of 150, 0.0 of 0.7 seconds",
+                                 "Paused, row 16 of 150, 0.1 of 0.7 seconds"}));
+  EXPECT_EQ(window_->Status()->text(), "Paused, row 16 of 150, 0.1 of 0.7 seconds");
+  press(Qt::Key_F6);
+  EXPECT_FALSE(pause->isChecked());
+  EXPECT_EQ(Heard(10), part(3100, 10));
+  press(Qt::CTRL | Qt::Key_Left);
+  EXPECT_EQ(Heard(5), part(110, 5));
+  press(Qt::CTRL | Qt::Key_Left);  // not before the start
+  EXPECT_EQ(Heard(5), part(0, 5));
+  EXPECT_EQ(spoken.Take(), (Said{"Playing", "Row 1 of 150, 0.0 of 0.7 seconds",
+                                 "Row 1 of 150, 0.0 of 0.7 seconds"}));
+  for (int i = 0; i < 12; ++i) press(Qt::CTRL | Qt::Key_Right);  // not past the end
+  EXPECT_EQ(spoken.Take().back(), "Row 150 of 150, 0.7 of 0.7 seconds");
+  EXPECT_EQ(Heard(2), (std::vector<int16_t>{sound.back(), 0}));
+
+  // Escape stops the sound, never the window; Pause with nothing playing does nothing.
+  press(Qt::Key_F5);
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(voice_is_playing(current_voice));
+  press(Qt::Key_F6);
+  EXPECT_FALSE(pause->isChecked());
+  EXPECT_TRUE(spoken.Take().empty());
+  press(Qt::CTRL | Qt::Key_I);
+  EXPECT_EQ(spoken.Take(), Said{"Stopped, pic.tga: 200 by 150 pixels, 0.7 seconds"});
+
+  // Play, the Play button and a rebuilt sound all clear the pause.
+  press(Qt::Key_F5);
+  press(Qt::Key_F6);
+  window_->PlayButton()->click();
+  EXPECT_FALSE(pause->isChecked());
+  EXPECT_EQ(Heard(3), part(0, 3));
+  press(Qt::Key_F6);
+  window_->Action(40009)->trigger();  // &Red
+  EXPECT_FALSE(pause->isChecked());
+  EXPECT_EQ(SoundWhere().state, SoundState::kStopped);
+}
+
+// While a screen reader runs, Qt delivers each key after the reader has seen it, to the widget
+// that had the focus: a Return typed while the Open dialog's completer list is open reaches
+// the dialog past the list, which closes the dialog with the list still open. After every way
+// of closing it, and after every message box, the window must be active with a control focused.
+TEST_F(Viewer, AfterEveryDialogTheWindowIsActiveWithAControlFocused) {
+  Picture("picture.tga", 8, 6);
+  window_->SetFileChooser(ChoosePicture);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+
+  enum class Close { kReturnPastTheList, kOpenButton, kEscapePastTheList, kCancelButton };
+  struct Case {
+    const char* name;
+    const char* typed;  // "pict" lists picture.tga; "missing.tga" lists nothing
+    Close close;
+    bool opens;
+  } cases[] = {
+      {"Return with the list open", "picture.tga", Close::kReturnPastTheList, true},
+      {"the Open button", "picture.tga", Close::kOpenButton, true},
+      {"Escape with the list open", "pict", Close::kEscapePastTheList, false},
+      {"the Cancel button", "pict", Close::kCancelButton, false},
+      {"a name of no file, then the error box", "missing.tga", Close::kReturnPastTheList, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window_->StopButton()->setFocus();
+    // Under X11 the window system's activation of the main window can arrive before the event
+    // loop runs again; Qt ignores it while a popup is open. So no popup may outlive the dialog.
+    bool popup_open_at_the_end = false;
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      user.stop();
+      QObject::connect(dialog, &QDialog::finished, [&] {
+        popup_open_at_the_end = QApplication::activePopupWidget() != nullptr;
+      });
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      // The dialog offers the last name once it has read the folder; the user types over it.
+      const QString offered = QFileInfo(QString::fromUtf8(current_path)).fileName();
+      EXPECT_TRUE(
+          QTest::qWaitFor([&] { return name->text() == offered && name->hasFocus(); }, 5000));
+      name->selectAll();
+      QTest::keyClicks(name, c.typed);
+      // The list opens once the folder has been read.
+      const bool listing = std::string(c.typed) != "missing.tga";
+      EXPECT_EQ(listing, QTest::qWaitFor(
+                             [&] {
+                               name->completer()->complete();
+                               return QApplication::activePopupWidget() != nullptr;
+                             },
+                             listing ? 5000 : 100));
+      auto deliver_past_the_list = [&](Qt::Key key) {
+        QCoreApplication::postEvent(name, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        QCoreApplication::postEvent(name, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+      };
+      auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+      switch (c.close) {
+        case Close::kReturnPastTheList:
+          deliver_past_the_list(Qt::Key_Return);
+          break;
+        case Close::kEscapePastTheList:
+          deliver_past_the_list(Qt::Key_Escape);
+          break;
+        case Close::kOpenButton:
+          buttons->button(QDialogButtonBox::Open)->click();
+          break;
+        case Close::kCancelButton:
+          buttons->button(QDialogButtonBox::Cancel)->click();
+          break;
+      }
+    });
+    user.start();
+    const std::vector<Message> messages = Messages([&] { window_->Action(40001)->trigger(); });
+    EXPECT_EQ(messages.size(), c.opens || c.close != Close::kReturnPastTheList ? 0u : 1u);
+    EXPECT_FALSE(popup_open_at_the_end);
+    QTest::qWait(50);  // the window system's activation
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(QApplication::activeWindow(), window_.get());
+    EXPECT_EQ(QApplication::focusWidget(), c.opens ? window_->PlayButton() : window_->StopButton());
+  }
+
+  // The About box is named for what it is; its caption stays.
+  window_->StopButton()->setFocus();
+  QString name;
+  QTimer reader;
+  reader.setInterval(5);
+  QObject::connect(&reader, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      reader.stop();
+      name = Accessible(box)->text(QAccessible::Name);
+    }
+  });
+  reader.start();
+  ASSERT_EQ(Messages([&] { window_->Action(40003)->trigger(); }).size(), 1u);
+  EXPECT_EQ(name, "About Sonigraf");
+  QTest::qWait(50);
+  EXPECT_EQ(QApplication::activeWindow(), window_.get());
+  EXPECT_EQ(QApplication::focusWidget(), window_->StopButton());
 }

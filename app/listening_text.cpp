@@ -1,0 +1,31 @@
+#include "app/listening_text.h"
+
+std::string SecondsText(size_t samples, int32_t rate) {
+  // Tenths of a second in whole numbers, rounded half up: no floating point, and so no
+  // locale's decimal comma either.
+  const uint64_t tenths =
+      rate > 0 ? (uint64_t(samples) * 10 + uint64_t(rate) / 2) / uint64_t(rate) : 0;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+std::string FactsText(std::string_view file_name, int32_t width, int32_t height,
+                      const SoundPlace& sound) {
+  std::string text(file_name);
+  text += ": " + std::to_string(width) + " by " + std::to_string(height) + " pixels, ";
+  text += SecondsText(sound.length, sound.rate) + " seconds";
+  return text;
+}
+
+std::string WhereText(const SoundPlace& sound, std::string_view facts) {
+  if (facts.empty()) return "No picture";
+  if (sound.state != SoundState::kPlaying && sound.state != SoundState::kPaused) {
+    return "Stopped, " + std::string(facts);
+  }
+  // Rows are visited from the top in both directions, so the row is the position's quotient.
+  const size_t row = sound.width > 0 ? sound.position / size_t(sound.width) + 1 : 0;
+  std::string text = sound.state == SoundState::kPaused ? "Paused, row " : "Row ";
+  text += std::to_string(row) + " of " + std::to_string(sound.height) + ", ";
+  text += SecondsText(sound.position, sound.rate) + " of " + SecondsText(sound.length, sound.rate);
+  text += " seconds";
+  return text;
+}
