@@ -1,0 +1,30 @@
+#include "image/row_source.h"
+
+#include <cstring>
+
+ImagePtr ReadAllRows(RowSource& source) {
+  ImagePtr image = image_create(source.width(), source.height());
+  if (!image) return nullptr;
+  const size_t width = size_t(source.width());
+  for (int32_t y = 0; y < source.height(); ++y) {
+    if (!source.ReadRow(image->pixels.get() + size_t(y) * width)) return nullptr;
+  }
+  return image;
+}
+
+ImageRows::ImageRows(const Image& image) : image_(image) {
+  width_ = image.width;
+  height_ = image.height;
+}
+
+bool ImageRows::ReadRow(uint32_t* out) {
+  const uint32_t* row = NextRow(nullptr);
+  if (row == nullptr) return false;
+  std::memcpy(out, row, size_t(width_) * sizeof(uint32_t));
+  return true;
+}
+
+const uint32_t* ImageRows::NextRow(uint32_t*) {
+  if (next_ >= height_) return nullptr;
+  return image_.pixels.get() + size_t(next_++) * size_t(width_);
+}

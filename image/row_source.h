@@ -1,0 +1,48 @@
+// Pictures handed out a row at a time.
+//
+// Rows flow one way: a loader hands out a picture's rows from the top, and whatever needs the
+// picture (the whole-picture load, the scaler, the waveform) consumes them in that order. A
+// loader that can decode row by row need never hold the whole picture; one that cannot (an
+// interlaced file, say) decodes into its own buffer first and hands rows out of it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "image/image.h"
+
+// A picture being decoded a row at a time, top row first. The bytes it decodes from must
+// outlive it.
+class RowSource {
+ public:
+  virtual ~RowSource() = default;
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+
+  // Decodes the next row, top row first, into `out` (width() pixel words, top byte 0).
+  // False when the data fail; no row is read after a failure.
+  virtual bool ReadRow(uint32_t* out) = 0;
+
+  // The next row: `buffer` (width() words) filled as ReadRow fills it, or a row of the
+  // source's own memory, valid until the next call. Null when the data fail. Sources that hold
+  // their rows already hand them out without copying.
+  virtual const uint32_t* NextRow(uint32_t* buffer) { return ReadRow(buffer) ? buffer : nullptr; }
+
+ protected:
+  int32_t width_ = 0, height_ = 0;
+};
+
+// Every row of `source` into a new Image; null when a row fails or memory cannot be had.
+ImagePtr ReadAllRows(RowSource& source);
+
+// The rows of a picture in memory, which must outlive the source.
+class ImageRows : public RowSource {
+ public:
+  explicit ImageRows(const Image& image);
+  bool ReadRow(uint32_t* out) override;
+  const uint32_t* NextRow(uint32_t* buffer) override;
+
+ private:
+  const Image& image_;
+  int32_t next_ = 0;
+};
