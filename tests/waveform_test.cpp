@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "sound/luminance.h"
 #include "sound/preferences.h"
 #include "sound/waveform.h"
 #include "tests/support/test_support.h"
@@ -142,4 +145,119 @@ TEST(Waveform, InPlaceGivesTheSameSamples) {
       }
     }
   }
+}
+
+// The vector paths follow the plain double sum in whole numbers (sound/luminance.h). They must
+// give the very samples the plain path gives, the mean included, for every picture.
+namespace {
+
+class WaveformWidths : public ::testing::Test {
+ protected:
+  void TearDown() override { UseVectorWidth(VectorWidth::kAvx512); }
+};
+
+struct Samples16 {
+  std::vector<uint16_t> samples;
+  double sum;
+  int32_t offset;
+};
+
+Samples16 Build(const Image& image, int32_t channel, int32_t direction, VectorWidth width) {
+  UseVectorWidth(width);
+  Samples16 result;
+  result.samples.resize(image.pixel_count());
+  WaveformBuilder builder(image.width, image.height, channel, direction, result.samples.data());
+  for (int32_t y = 0; y < image.height; ++y) builder.AddRow(&image.pixels[size_t(y) * image.width]);
+  result.sum = builder.Sum();
+  result.offset = builder.Offset();
+  builder.Finish();
+  return result;
+}
+
+// The colour, not black, whose luminance v = V * 2^-23 has the fraction V mod 2^23 nearest
+// to `fraction` from below.
+uint32_t ColourWithFraction(uint64_t fraction) {
+  uint32_t best = 0;
+  uint64_t best_distance = UINT64_MAX;
+  for (uint32_t p = 1; p < (1u << 24); ++p) {
+    const uint64_t f = luminance::WholeValue(p) % (uint64_t{1} << 23);
+    if (f <= fraction && fraction - f < best_distance) best = p, best_distance = fraction - f;
+  }
+  return best;
+}
+
+}  // namespace
+
+TEST_F(WaveformWidths, WholeNumbersAreTheDoubleFormulaForEveryColour) {
+  const double wr = double(0.299f), wg = double(0.587f), wb = double(0.144f);
+  for (uint32_t p = 0; p < (1u << 24); ++p) {
+    const double r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+    const double v = ((b * wb + g * wg) + r * wr) * 120;
+    const uint64_t whole = luminance::WholeValue(p);
+    ASSERT_EQ(std::ldexp(double(whole), -23), v) << std::hex << p;
+    ASSERT_EQ(whole >> 23, uint64_t(std::trunc(v))) << std::hex << p;
+  }
+}
+
+TEST_F(WaveformWidths, EveryWidthGivesThePlainPathsSamplesAndMean) {
+  struct Picture {
+    std::string name;
+    ImagePtr image;
+  };
+  std::vector<Picture> pictures;
+  auto add = [&](std::string name, ImagePtr image) {
+    pictures.push_back({std::move(name), std::move(image)});
+  };
+  const uint32_t whole = ColourWithFraction(0);                    // v a whole number
+  const uint32_t just_below = ColourWithFraction((1u << 23) - 2);  // v just below one
+  const uint32_t odd_red = Rgb(201, 77, 3);                        // ties at every other binade
+  for (auto [w, h] : {std::pair{1, 1}, {1, 9}, {9, 1}, {7, 5}, {13, 3}, {4097, 3}, {8200, 2}}) {
+    add("noise " + std::to_string(w) + " x " + std::to_string(h),
+        NoiseImage(w, h, uint32_t(w + h)));
+  }
+  // Large enough for the sum to pass 2^30 and several binades after it.
+  add("noise 2000 x 1500", NoiseImage(2000, 1500, 9));
+  add("noise with tagged top bytes", MakeImage(700, 500, [](int x, int y) {
+        return uint32_t(x * 2654435761u ^ y * 40503u) | 0xFF000000u;
+      }));
+  for (uint32_t colour : {0xFFFFFFu, whole, just_below, odd_red}) {
+    add("flat " + std::to_string(colour), MakeImage(1500, 1000, [=](int, int) { return colour; }));
+  }
+  // The mean of this one depends on the order of the additions: the whole-number sum of its
+  // values gives 15616, the double sum in visiting order 15615 (checked below).
+  add("order-dependent", MakeImage(1100, 1000, [](int x, int y) {
+        const int k = y * 1100 + x;
+        return k < 4651                   ? Rgb(0, 0, 1)
+               : k < 4651 + 5842          ? Rgb(1, 0, 0)
+               : k < 4651 + 5842 + 545000 ? 0xFFFFFFu
+                                          : 0u;
+      }));
+
+  for (const Picture& picture : pictures) {
+    for (int32_t channel : {kLuminance, kRed, kGreen, kBlue}) {
+      for (int32_t direction : {kNormal, kAlternate}) {
+        const Samples16 plain = Build(*picture.image, channel, direction, VectorWidth::kPlain);
+        for (VectorWidth width : {VectorWidth::kAvx2, VectorWidth::kAvx512}) {
+          const Samples16 fast = Build(*picture.image, channel, direction, width);
+          // The sum to the last bit, not just the mean taken from it.
+          ASSERT_EQ(fast.sum, plain.sum) << picture.name << ", channel " << channel
+                                         << ", direction " << direction << ", width " << int(width);
+          ASSERT_EQ(fast.offset, plain.offset)
+              << picture.name << ", channel " << channel << ", direction " << direction
+              << ", width " << int(width);
+          ASSERT_EQ(fast.samples, plain.samples)
+              << picture.name << ", channel " << channel << ", direction " << direction
+              << ", width " << int(width);
+        }
+      }
+    }
+  }
+
+  const Image& ordered = *pictures.back().image;
+  unsigned __int128 sum = 0;
+  for (size_t k = 0; k < ordered.pixel_count(); ++k)
+    sum += luminance::WholeValue(ordered.pixels[k]);
+  const uint64_t exact_mean = uint64_t(sum / ((unsigned __int128)ordered.pixel_count() << 23));
+  EXPECT_EQ(exact_mean, 15616u);
+  EXPECT_EQ(Build(ordered, kLuminance, kNormal, VectorWidth::kPlain).offset, 32768 - 15615);
 }
