@@ -5,11 +5,14 @@
 // picture does, the source warns and makes up an end-of-image marker, so the library finishes
 // the picture from what it has rather than failing.
 //
+// The decoded rows are handed out one at a time (OpenJpegRows); the whole-picture load is
+// built on them.
+//
 // Errors inside the library end in its error_exit method, which must not return. Ours prints
-// the library's message and jumps back to the loader with longjmp, which then destroys the
-// decompressor and fails the load. A longjmp skips C++ destructors, so every object that owns
-// memory lives in a frame the jump does not leave (DecodeJpeg's), and the function that calls
-// setjmp holds no objects at all.
+// the library's message and jumps back with longjmp to the call that asked for the header or
+// a row, which then fails; the row source destroys the decompressor when it goes. A longjmp
+// skips C++ destructors, so everything that owns memory lives in the row source, outside the
+// frames the jump leaves, and the functions that call setjmp hold no objects at all.
 #include "image/jpeg.h"
 
 // clang-format off
@@ -125,12 +128,12 @@ struct ErrorManager {
   std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->escape, 1);
 }
 
-// Everything one decoding owns, kept outside the frame that calls setjmp.
+// Everything one decoding owns, kept outside the frames that call setjmp.
 struct Decoding {
   jpeg_decompress_struct cinfo;
   ErrorManager error;
   FileImage file;
-  ImagePtr image;
+  JSAMPARRAY row;  // one decoded row, from the library's picture pool
 };
 
 inline uint32_t Word(uint32_t red, uint32_t green, uint32_t blue) {
@@ -214,8 +217,8 @@ int ComponentsOf(J_COLOR_SPACE space) {
   }
 }
 
-// The decoding proper. Any library error leaves it by longjmp.
-void ReadPicture(Decoding& d) {
+// The header read and the decompression started. Any library error leaves it by longjmp.
+void Start(Decoding& d) {
   jpeg_decompress_struct& cinfo = d.cinfo;
   jpeg_create_decompress(&cinfo);
   UseFileImageSource(&cinfo, &d.file);
@@ -234,45 +237,75 @@ void ReadPicture(Decoding& d) {
   if (cinfo.output_components != ComponentsOf(cinfo.out_color_space)) {
     ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
   }
-  d.image = image_create(cinfo.output_width, cinfo.output_height);
-  if (!d.image) std::longjmp(d.error.escape, 1);
-
   // The row buffer comes from the library's picture pool and goes with the decompressor.
-  JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                              cinfo.output_width * cinfo.output_components, 1);
-  const bool inverted_inks = cinfo.saw_Adobe_marker;
-  uint32_t* out = d.image->pixels.get();
-  while (cinfo.output_scanline < cinfo.output_height) {
-    // Our source never suspends, so each call delivers its row.
-    if (jpeg_read_scanlines(&cinfo, row, 1) != 1) std::longjmp(d.error.escape, 1);
-    PackRow(row[0], out, cinfo.output_width, cinfo.out_color_space, inverted_inks);
-    out += cinfo.output_width;
-  }
-  jpeg_finish_decompress(&cinfo);
+  d.row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                     cinfo.output_width * cinfo.output_components, 1);
 }
 
-// True when the picture was decoded in full. Holds no objects of its own, so nothing is
-// skipped when an error jumps back here.
-bool Decode(Decoding& d) {
+// The next row, packed into `out`; after the last, the decompression is finished. Any library
+// error leaves it by longjmp.
+void ReadOne(Decoding& d, uint32_t* out) {
+  jpeg_decompress_struct& cinfo = d.cinfo;
+  // Our source never suspends, so each call delivers its row.
+  if (jpeg_read_scanlines(&cinfo, d.row, 1) != 1) std::longjmp(d.error.escape, 1);
+  PackRow(d.row[0], out, cinfo.output_width, cinfo.out_color_space, cinfo.saw_Adobe_marker);
+  if (cinfo.output_scanline == cinfo.output_height) jpeg_finish_decompress(&cinfo);
+}
+
+// These call the parts above where an error can jump back to. They hold no objects of their
+// own, so nothing is skipped when it does.
+bool Guarded(void (*part)(Decoding&), Decoding& d) {
   if (setjmp(d.error.escape) != 0) return false;
-  ReadPicture(d);
+  part(d);
   return true;
 }
 
+bool Guarded(void (*part)(Decoding&, uint32_t*), Decoding& d, uint32_t* out) {
+  if (setjmp(d.error.escape) != 0) return false;
+  part(d, out);
+  return true;
+}
+
+class JpegRows : public RowSource {
+ public:
+  // Null when the header cannot be read or the picture is not one we can show.
+  static std::unique_ptr<JpegRows> Open(const uint8_t* data, size_t size) {
+    if (size > UINT32_MAX) return nullptr;  // no picture we can hold is stored in a larger file
+    std::unique_ptr<JpegRows> rows(new JpegRows);
+    Decoding& d = *rows->d_;
+    d.file = FileImage{data, uint32_t(size), 0};
+    d.cinfo.err = jpeg_std_error(&d.error.pub);
+    d.error.pub.error_exit = ErrorExit;
+    if (!Guarded(Start, d)) return nullptr;
+    rows->width_ = int32_t(d.cinfo.output_width);
+    rows->height_ = int32_t(d.cinfo.output_height);
+    return rows;
+  }
+
+  ~JpegRows() override { jpeg_destroy_decompress(&d_->cinfo); }
+
+  bool ReadRow(uint32_t* out) override {
+    if (failed_ || d_->cinfo.output_scanline >= d_->cinfo.output_height) return false;
+    failed_ = !Guarded(ReadOne, *d_, out);
+    return !failed_;
+  }
+
+ private:
+  JpegRows() : d_(new Decoding{}) {}  // zeroed: destroying an uncreated decompressor is harmless
+
+  std::unique_ptr<Decoding> d_;
+  bool failed_ = false;
+};
+
 }  // namespace
 
+std::unique_ptr<RowSource> OpenJpegRows(const uint8_t* data, size_t size) {
+  return JpegRows::Open(data, size);
+}
+
 ImagePtr DecodeJpeg(const uint8_t* data, size_t size) {
-  if (size > UINT32_MAX) return nullptr;  // no picture we can hold is stored in a larger file
-
-  Decoding d{};  // zeroed, so destroying a decompressor that was never created is harmless
-  d.file = FileImage{data, uint32_t(size), 0};
-  d.cinfo.err = jpeg_std_error(&d.error.pub);
-  d.error.pub.error_exit = ErrorExit;
-
-  const bool ok = Decode(d);
-  jpeg_destroy_decompress(&d.cinfo);
-  if (!ok) return nullptr;
-  return std::move(d.image);
+  std::unique_ptr<RowSource> rows = OpenJpegRows(data, size);
+  return rows ? ReadAllRows(*rows) : nullptr;
 }
 
 ImagePtr LoadJpeg(const char* name) {

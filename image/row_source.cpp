@@ -3,6 +3,7 @@
 #include <cstring>
 
 ImagePtr ReadAllRows(RowSource& source) {
+  if (ImagePtr whole = source.TakeWholePicture()) return whole;
   ImagePtr image = image_create(source.width(), source.height());
   if (!image) return nullptr;
   const size_t width = size_t(source.width());

@@ -28,6 +28,10 @@ class RowSource {
   // their rows already hand them out without copying.
   virtual const uint32_t* NextRow(uint32_t* buffer) { return ReadRow(buffer) ? buffer : nullptr; }
 
+  // A source that had to decode the whole picture before its first row (an interlaced file,
+  // say) hands that picture over here instead, once, before any row is read; others give null.
+  virtual ImagePtr TakeWholePicture() { return nullptr; }
+
  protected:
   int32_t width_ = 0, height_ = 0;
 };

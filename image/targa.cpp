@@ -12,8 +12,13 @@
 // descriptor says otherwise. In a run-length file a packet header's high bit marks a run
 // of (low 7 bits + 1) copies of the single pixel behind it; otherwise that many raw pixels
 // follow. Packets may run across row ends, never past the last pixel.
+//
+// Rows are handed out from the top. An uncompressed file's rows lie at known places and are
+// read in any order; a run-length file's rows can only be found by decoding from the start,
+// so one stored bottom row first is decoded whole before its top row is handed out.
 #include "image/targa.h"
 
+#include <algorithm>
 #include <cstring>
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel words are read little-endian");
@@ -31,47 +36,11 @@ uint32_t ReadU16(const uint8_t* p) {
 }
 
 // A 24-bit pixel's top byte is written as 0 rather than left as whatever the memory held.
-template <int kBytes>
-inline uint32_t PixelWord(const uint8_t* p) {
+uint32_t PixelWord(const uint8_t* p, int bytes) {
   uint32_t word = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-  if (kBytes == 4) word |= uint32_t(p[3]) << 24;
+  if (bytes == 4) word |= uint32_t(p[3]) << 24;
   return word;
 }
-
-// Where decoded pixels go: walks the file's storage order (row after row, each row in
-// file order) and maps it to the Image's top-down, left-to-right order.
-class PixelSink {
- public:
-  PixelSink(Image& image, bool top_first, bool right_to_left)
-      : image_(image), top_first_(top_first), step_(right_to_left ? -1 : 1), width_(image.width) {
-    StartRow(0);
-  }
-
-  void Put(uint32_t word) {
-    row_[column_] = word;
-    column_ += step_;
-    if (--left_in_row_ == 0) StartRow(stored_row_ + 1);
-  }
-
- private:
-  void StartRow(int32_t stored_row) {
-    stored_row_ = stored_row;
-    if (stored_row >= image_.height) return;
-    const int32_t y = top_first_ ? stored_row : image_.height - 1 - stored_row;
-    row_ = image_.pixels.get() + size_t(y) * size_t(width_);
-    column_ = step_ > 0 ? 0 : width_ - 1;
-    left_in_row_ = width_;
-  }
-
-  Image& image_;
-  bool top_first_;
-  int32_t step_;
-  int32_t width_;
-  int32_t stored_row_ = 0;
-  uint32_t* row_ = nullptr;
-  int32_t column_ = 0;
-  int32_t left_in_row_ = 0;
-};
 
 // A 24-bit pixel read as a 4-byte little-endian load with the byte that belongs to the next
 // pixel masked off: one load instead of three. Only used where that byte is still inside the
@@ -82,101 +51,207 @@ inline uint32_t PixelWordWide(const uint8_t* p) {
   return word & 0xFFFFFF;
 }
 
-template <int kBytes>
-bool DecodeRaw(const uint8_t* p, const uint8_t* end, Image& image, bool top_first,
-               bool right_to_left) {
-  const uint64_t need = uint64_t(image.pixel_count()) * kBytes;
-  if (uint64_t(end - p) < need) return false;
-  const int32_t w = image.width;
-  const size_t row_bytes = size_t(w) * kBytes;
-  for (int32_t stored_row = 0; stored_row < image.height; ++stored_row) {
-    const int32_t y = top_first ? stored_row : image.height - 1 - stored_row;
-    uint32_t* out = image.pixels.get() + size_t(y) * size_t(w);
-    if (kBytes == 3 && !right_to_left && size_t(end - p) > row_bytes) {
-      for (int32_t x = 0; x < w; ++x, p += kBytes) out[x] = PixelWordWide(p);
-    } else if (right_to_left) {
-      for (int32_t x = w - 1; x >= 0; --x, p += kBytes) out[x] = PixelWord<kBytes>(p);
-    } else {
-      for (int32_t x = 0; x < w; ++x, p += kBytes) out[x] = PixelWord<kBytes>(p);
-    }
-  }
-  return true;
-}
+// What the header says, once it has been checked.
+struct Layout {
+  uint32_t width, height;
+  int bytes;  // per pixel: 3 or 4
+  bool run_length, top_first, right_to_left;
+  const uint8_t* pixels;  // where the pixel data begin
+  const uint8_t* end;     // the end of the file
+};
 
-template <int kBytes>
-bool DecodeRle(const uint8_t* p, const uint8_t* end, Image& image, bool top_first,
-               bool right_to_left) {
-  size_t left = image.pixel_count();
-  if (left == 0) return true;
-  PixelSink sink(image, top_first, right_to_left);
-  while (left > 0) {
-    if (p == end) return false;
-    const uint8_t packet = *p++;
-    const size_t count = size_t(packet & 0x7F) + 1;
-    if (count > left) return false;  // a packet that overruns the picture
-    if (packet & 0x80) {
-      if (size_t(end - p) < kBytes) return false;
-      const uint32_t word = PixelWord<kBytes>(p);
-      p += kBytes;
-      for (size_t i = 0; i < count; ++i) sink.Put(word);
-    } else {
-      if (size_t(end - p) < count * kBytes) return false;
-      for (size_t i = 0; i < count; ++i, p += kBytes) sink.Put(PixelWord<kBytes>(p));
-    }
-    left -= count;
-  }
-  return true;
-}
-
-}  // namespace
-
-ImagePtr DecodeTarga(const uint8_t* data, size_t size) {
-  if (data == nullptr || size < kHeaderSize) return nullptr;
-
+// False when the header asks for anything but a true-colour picture of depth 24 or 32, when
+// the picture is too large, or when the data cannot hold it.
+bool ReadLayout(const uint8_t* data, size_t size, Layout* layout) {
+  if (data == nullptr || size < kHeaderSize) return false;
   const uint8_t id_length = data[0];
   const uint8_t map_type = data[1];
   const uint8_t image_type = data[2];
   const uint32_t map_length = ReadU16(data + 5);
   const uint32_t map_entry_bits = data[7];
-  const uint32_t width = ReadU16(data + 12);
-  const uint32_t height = ReadU16(data + 14);
   const uint8_t depth = data[16];
   const uint8_t descriptor = data[17];
-
-  if (depth != 24 && depth != 32) return nullptr;
-  if (image_type != kTypeTrueColour && image_type != kTypeTrueColourRle) return nullptr;
+  if (depth != 24 && depth != 32) return false;
+  if (image_type != kTypeTrueColour && image_type != kTypeTrueColourRle) return false;
 
   uint64_t offset = kHeaderSize + id_length;
   if (map_type == 1) offset += uint64_t(map_length) * ((map_entry_bits + 7) / 8);
-  if (offset > size) return nullptr;
+  if (offset > size) return false;
 
-  // Before allocating anything, make sure the data can hold the declared picture: all its
-  // pixels when stored raw, and at least one packet per 128 pixels when run-length encoded.
-  // A short file that declares a huge picture then costs nothing.
-  const uint64_t pixels = uint64_t(width) * height;
-  const uint64_t bytes_per_pixel = depth / 8;
-  const uint64_t least_data = image_type == kTypeTrueColour
-                                  ? pixels * bytes_per_pixel
-                                  : (pixels + 127) / 128 * (1 + bytes_per_pixel);
-  if (least_data > size - offset) return nullptr;
+  layout->width = ReadU16(data + 12);
+  layout->height = ReadU16(data + 14);
+  layout->bytes = depth / 8;
+  layout->run_length = image_type == kTypeTrueColourRle;
+  layout->top_first = descriptor & kDescriptorTopFirst;
+  layout->right_to_left = descriptor & kDescriptorRightToLeft;
+  layout->pixels = data + offset;
+  layout->end = data + size;
 
-  ImagePtr image = image_create(width, height);
-  if (!image) return nullptr;
+  // Before anything is allocated, the data must be able to hold the declared picture: all its
+  // pixels when stored raw, and at least one packet per 128 pixels when run-length encoded. A
+  // short file that declares a huge picture then costs nothing.
+  const uint64_t pixels = uint64_t(layout->width) * layout->height;
+  if (pixels > kMaxImagePixels) return false;
+  const uint64_t least_data =
+      layout->run_length ? (pixels + 127) / 128 * (1 + layout->bytes) : pixels * layout->bytes;
+  return least_data <= size - offset;
+}
 
-  const uint8_t* p = data + offset;
-  const uint8_t* end = data + size;
-  const bool top_first = descriptor & kDescriptorTopFirst;
-  const bool right_to_left = descriptor & kDescriptorRightToLeft;
-  bool ok;
-  if (image_type == kTypeTrueColour) {
-    ok = depth == 24 ? DecodeRaw<3>(p, end, *image, top_first, right_to_left)
-                     : DecodeRaw<4>(p, end, *image, top_first, right_to_left);
+// One stored row of raw pixels into pixel words, in the Image's left-to-right order.
+template <int kBytes>
+void RawRow(const uint8_t* p, const uint8_t* end, uint32_t width, bool right_to_left,
+            uint32_t* out) {
+  if (right_to_left) {
+    for (uint32_t x = width; x-- > 0; p += kBytes) out[x] = PixelWord(p, kBytes);
+  } else if (kBytes == 3 && size_t(end - p) > size_t(width) * kBytes) {
+    for (uint32_t x = 0; x < width; ++x, p += kBytes) out[x] = PixelWordWide(p);
   } else {
-    ok = depth == 24 ? DecodeRle<3>(p, end, *image, top_first, right_to_left)
-                     : DecodeRle<4>(p, end, *image, top_first, right_to_left);
+    for (uint32_t x = 0; x < width; ++x, p += kBytes) out[x] = PixelWord(p, kBytes);
   }
-  if (!ok) return nullptr;
-  return image;
+}
+
+class RawRows : public RowSource {
+ public:
+  explicit RawRows(const Layout& layout) : layout_(layout) {
+    width_ = int32_t(layout.width);
+    height_ = int32_t(layout.height);
+  }
+
+  bool ReadRow(uint32_t* out) override {
+    if (next_ >= layout_.height) return false;
+    const uint32_t stored = layout_.top_first ? next_ : layout_.height - 1 - next_;
+    ++next_;
+    const uint8_t* p = layout_.pixels + size_t(stored) * layout_.width * size_t(layout_.bytes);
+    if (layout_.bytes == 3) {
+      RawRow<3>(p, layout_.end, layout_.width, layout_.right_to_left, out);
+    } else {
+      RawRow<4>(p, layout_.end, layout_.width, layout_.right_to_left, out);
+    }
+    return true;
+  }
+
+ private:
+  Layout layout_;
+  uint32_t next_ = 0;
+};
+
+// Run-length packets, decoded a stored row at a time; a packet may carry over into the next
+// row.
+class RunLengthDecoder {
+ public:
+  explicit RunLengthDecoder(const Layout& layout) : layout_(layout), p_(layout.pixels) {}
+
+  // The next stored row, in the Image's left-to-right order. False when the data end early
+  // or a packet runs past the picture's last pixel.
+  bool Row(uint32_t* out) {
+    if (rows_left_ == 0) return false;
+    --rows_left_;
+    const int32_t step = layout_.right_to_left ? -1 : 1;
+    uint32_t* at = layout_.right_to_left ? out + layout_.width - 1 : out;
+    for (uint32_t left = layout_.width; left > 0;) {
+      if (run_ == 0 && literal_ == 0 && !NextPacket()) return false;
+      const uint32_t count = std::min(left, run_ > 0 ? run_ : literal_);
+      for (uint32_t i = 0; i < count; ++i, at += step) {
+        if (run_ > 0) {
+          *at = word_;
+        } else {
+          *at = PixelWord(p_, layout_.bytes);
+          p_ += layout_.bytes;
+        }
+      }
+      (run_ > 0 ? run_ : literal_) -= count;
+      left -= count;
+    }
+    return true;
+  }
+
+ private:
+  bool NextPacket() {
+    if (p_ == layout_.end) return false;
+    const uint8_t packet = *p_++;
+    const uint32_t count = uint32_t(packet & 0x7F) + 1;
+    if (count > pixels_left_) return false;  // a packet that overruns the picture
+    pixels_left_ -= count;
+    const size_t bytes = size_t(layout_.bytes);
+    if (packet & 0x80) {
+      if (size_t(layout_.end - p_) < bytes) return false;
+      word_ = PixelWord(p_, layout_.bytes);
+      p_ += bytes;
+      run_ = count;
+    } else {
+      if (size_t(layout_.end - p_) < count * bytes) return false;
+      literal_ = count;
+    }
+    return true;
+  }
+
+  Layout layout_;
+  const uint8_t* p_;
+  uint64_t pixels_left_ = uint64_t(layout_.width) * layout_.height;
+  uint32_t rows_left_ = layout_.height;
+  uint32_t run_ = 0, literal_ = 0;  // what is left of the current packet
+  uint32_t word_ = 0;
+};
+
+class RunLengthRows : public RowSource {
+ public:
+  explicit RunLengthRows(const Layout& layout) : decoder_(layout), top_first_(layout.top_first) {
+    width_ = int32_t(layout.width);
+    height_ = int32_t(layout.height);
+  }
+
+  bool ReadRow(uint32_t* out) override {
+    if (failed_) return false;
+    if (top_first_) return Keep(decoder_.Row(out));
+    if (!whole_ && !DecodeWhole()) return false;
+    if (next_ >= height_) return false;
+    std::memcpy(out, whole_->pixels.get() + size_t(next_++) * size_t(width_),
+                size_t(width_) * sizeof(uint32_t));
+    return true;
+  }
+
+  ImagePtr TakeWholePicture() override {
+    if (top_first_ || next_ > 0 || (!whole_ && !DecodeWhole())) return nullptr;
+    return std::move(whole_);
+  }
+
+ private:
+  bool Keep(bool ok) {
+    failed_ = !ok;
+    return ok;
+  }
+
+  // Stored bottom row first: every row is decoded before the top one can be handed out.
+  bool DecodeWhole() {
+    ImagePtr image = image_create(width_, height_);
+    if (!image) return Keep(false);
+    for (int32_t stored = 0; stored < height_; ++stored) {
+      uint32_t* row = image->pixels.get() + size_t(height_ - 1 - stored) * size_t(width_);
+      if (!decoder_.Row(row)) return Keep(false);
+    }
+    whole_ = std::move(image);
+    return true;
+  }
+
+  RunLengthDecoder decoder_;
+  bool top_first_;
+  bool failed_ = false;
+  ImagePtr whole_;
+  int32_t next_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<RowSource> OpenTargaRows(const uint8_t* data, size_t size) {
+  Layout layout;
+  if (!ReadLayout(data, size, &layout)) return nullptr;
+  if (layout.run_length) return std::make_unique<RunLengthRows>(layout);
+  return std::make_unique<RawRows>(layout);
+}
+
+ImagePtr DecodeTarga(const uint8_t* data, size_t size) {
+  std::unique_ptr<RowSource> rows = OpenTargaRows(data, size);
+  return rows ? ReadAllRows(*rows) : nullptr;
 }
 
 ImagePtr LoadTarga(const char* name) {

@@ -5,12 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <memory>
+
 #include "image/image.h"
+#include "image/row_source.h"
 
 // Decodes a whole Targa file held in memory. Null when the header asks for anything but a
 // true-colour picture of depth 24 or 32, when the picture is too large, or when the data
 // end before the picture does. Never reads outside data[0, size).
 ImagePtr DecodeTarga(const uint8_t* data, size_t size);
+
+// The same picture handed out a row at a time, from the top; null as DecodeTarga would be.
+// `data` must outlive the source.
+std::unique_ptr<RowSource> OpenTargaRows(const uint8_t* data, size_t size);
 
 // file_load followed by DecodeTarga.
 ImagePtr LoadTarga(const char* name);

@@ -77,9 +77,20 @@ TEST(Targa, EveryLayoutDecodesToTheSamePicture) {
         layout.colour_map_entry_bits = 15;  // rounds up to 2 bytes an entry
       }
       const std::string what = "depth " + std::to_string(depth) + " flags " + std::to_string(flags);
-      ImagePtr image = Decode(EncodeTarga(*picture, layout));
+      const std::vector<uint8_t> file = EncodeTarga(*picture, layout);
+      ImagePtr image = Decode(file);
       ASSERT_NE(image, nullptr) << what;
       ExpectSamePixels(*image, *picture, depth == 32 ? 0xFFFFFFFF : 0xFFFFFF, what);
+
+      // The same rows handed out one at a time from the top, and none after the last.
+      std::unique_ptr<RowSource> rows = OpenTargaRows(file.data(), file.size());
+      ASSERT_NE(rows, nullptr) << what;
+      ImagePtr by_rows = image_create(rows->width(), rows->height());
+      for (int32_t y = 0; y < rows->height(); ++y)
+        ASSERT_TRUE(rows->ReadRow(&by_rows->pixels[size_t(y) * 37])) << what << " row " << y;
+      std::vector<uint32_t> extra(37);
+      EXPECT_FALSE(rows->ReadRow(extra.data())) << what;
+      ExpectSamePixels(*by_rows, *picture, depth == 32 ? 0xFFFFFFFF : 0xFFFFFF, what);
     }
   }
 }
