@@ -42,6 +42,13 @@ int ReadFileBytes(GifFileType* gif, GifByteType* out, int count) {
   return int(n);
 }
 
+// One row of indices into pixel words. The table and the row cannot overlap, which lets the
+// compiler keep the loop's pointers in registers instead of reloading them after each store.
+void LookUp(const uint8_t* __restrict indices, const uint32_t* __restrict colours,
+            uint32_t* __restrict out, int32_t count) {
+  for (int32_t x = 0; x < count; ++x) out[x] = colours[indices[x]];
+}
+
 bool Report(int error) {
   const char* text = GifErrorString(error);
   std::fprintf(stderr, "giflib error: %s\n", text != nullptr ? text : "unknown error");
@@ -171,7 +178,7 @@ bool GifRows::ReadRow(uint32_t* out) {
     indices = line_.get();
   }
   std::fill(out, out + left_, kWhite);
-  for (int32_t x = 0; x < visible_width_; ++x) out[left_ + x] = colours_[indices[x]];
+  LookUp(indices, colours_, out + left_, visible_width_);
   std::fill(out + left_ + visible_width_, out + width_, kWhite);
   return true;
 }

@@ -2,10 +2,12 @@
 // decodes that frame.
 //
 // libwebp decodes a frame only whole (its incremental decoder, too, decodes all it has been
-// given), so the source decodes the first frame into a buffer of its own when it opens, as
-// blue, green, red, alpha bytes: the little-endian order of our pixel word with alpha on top.
-// Rows are then handed out of that buffer, laid over white, with white around the frame
-// where it covers less than the canvas. A still picture is one frame covering its canvas.
+// given), so the source decodes the first frame into a buffer of its own when it opens, and
+// hands rows out of that, with white around the frame where it covers less than the canvas.
+// A still picture is one frame covering its canvas. A frame with alpha is decoded as blue,
+// green, red, alpha bytes, the little-endian order of our pixel word with alpha on top, and
+// laid over white row by row; an opaque one as red, green, blue bytes, a quarter less memory
+// to fill and read again, packed by the same shuffle as JPEG rows.
 //
 // The demuxer takes only a complete file: one cut short or with a chunk size that runs past
 // the end is refused, as is a frame the decoder finds damaged. libwebp reports errors by
@@ -69,7 +71,7 @@ class WebpRows : public RowSource {
  private:
   bool DecodeFrame(const WebPIterator& iter);
 
-  Buffer<uint32_t> frame_;  // the first frame, alpha in each word's top byte
+  Buffer<uint8_t> frame_;  // the first frame, four bytes a pixel with alpha, else three
   int32_t frame_x_ = 0, frame_y_ = 0, frame_width_ = 0, frame_height_ = 0;
   bool alpha_ = false;
   int32_t next_row_ = 0;
@@ -109,14 +111,15 @@ bool WebpRows::DecodeFrame(const WebPIterator& iter) {
   frame_height_ = iter.height;
   alpha_ = config.input.has_alpha != 0;
 
-  const size_t count = size_t(frame_width_) * size_t(frame_height_);
-  frame_ = buffer_new<uint32_t>(count);
+  const int bytes_per_pixel = alpha_ ? 4 : 3;
+  const size_t size = size_t(frame_width_) * size_t(frame_height_) * size_t(bytes_per_pixel);
+  frame_ = buffer_new<uint8_t>(size);
   if (!frame_) return false;
-  config.output.colorspace = MODE_BGRA;
+  config.output.colorspace = alpha_ ? MODE_BGRA : MODE_RGB;
   config.output.is_external_memory = 1;
-  config.output.u.RGBA.rgba = reinterpret_cast<uint8_t*>(frame_.get());
-  config.output.u.RGBA.stride = 4 * frame_width_;
-  config.output.u.RGBA.size = 4 * count;
+  config.output.u.RGBA.rgba = frame_.get();
+  config.output.u.RGBA.stride = bytes_per_pixel * frame_width_;
+  config.output.u.RGBA.size = size;
   const VP8StatusCode status = WebPDecode(iter.fragment.bytes, iter.fragment.size, &config);
   WebPFreeDecBuffer(&config.output);  // our memory stays; anything libwebp kept goes
   if (status != VP8_STATUS_OK) return Report(StatusText(status));
@@ -130,13 +133,14 @@ bool WebpRows::ReadRow(uint32_t* out) {
     std::fill(out, out + width_, kWhite);
     return true;
   }
-  const uint32_t* in = frame_.get() + size_t(row) * size_t(frame_width_);
   uint32_t* at = out + frame_x_;
   std::fill(out, at, kWhite);
+  const size_t width = size_t(frame_width_);
   if (alpha_) {
-    RowOverWhite(in, at, size_t(frame_width_));
+    const uint8_t* in = frame_.get() + size_t(row) * width * 4;
+    RowOverWhite(reinterpret_cast<const uint32_t*>(in), at, width);
   } else {
-    for (int32_t x = 0; x < frame_width_; ++x) at[x] = in[x] & kWhite;
+    PackRgb(frame_.get() + size_t(row) * width * 3, at, uint32_t(width));
   }
   std::fill(at + frame_width_, out + width_, kWhite);
   return true;
