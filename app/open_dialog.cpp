@@ -9,9 +9,10 @@ void SetUpOpenDialog(QFileDialog* dialog, const std::string& last_path) {
   // Any name is taken, even one of no file: opening it then tells the user what went wrong.
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  // Name filters match regardless of letter case, so *.jpg also lists Cat.JPG.
-  dialog->setNameFilters(
-      {QFileDialog::tr("Pictures (*.jpg *.tga)"), QFileDialog::tr("All files (*)")});
+  // Name filters match regardless of letter case, so *.jpg also lists Cat.JPG. Pictures are
+  // known by their content, not their names: one named otherwise is under "All files".
+  dialog->setNameFilters({QFileDialog::tr("Pictures (*.jpg *.jpeg *.png *.gif *.webp *.tga)"),
+                          QFileDialog::tr("All files (*)")});
   if (last_path.empty()) {
     dialog->setDirectory(QDir::currentPath());
     return;

@@ -2,18 +2,73 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 
+#include "image/gif.h"
 #include "image/jpeg.h"
+#include "image/png.h"
 #include "image/targa.h"
+#include "image/webp.h"
+
+namespace {
+
+bool StartsWith(const uint8_t* data, size_t size, size_t at, const char* mark, size_t length) {
+  return size >= at + length && std::memcmp(data + at, mark, length) == 0;
+}
+
+// A Targa 2.0 file ends with a 26-byte footer whose last 18 bytes are this signature, the
+// dot and the zero byte included.
+constexpr char kTargaFooter[] = "TRUEVISION-XFILE.";  // and its terminating zero
+constexpr size_t kTargaFooterSize = sizeof(kTargaFooter);
+
+bool NamedTarga(const char* name) {
+  const size_t length = std::strlen(name);
+  // A bare ".tga" is a hidden file's name, not a picture with an ending.
+  return length > 4 && strcasecmp(name + length - 4, ".tga") == 0;
+}
+
+enum class Kind { kNone, kJpeg, kPng, kGif, kWebp, kTarga };
+
+Kind KindOf(const uint8_t* data, size_t size, const char* name) {
+  if (StartsWith(data, size, 0, "\xFF\xD8\xFF", 3)) return Kind::kJpeg;
+  if (StartsWith(data, size, 0, "\x89PNG\r\n\x1A\n", 8)) return Kind::kPng;
+  if (StartsWith(data, size, 0, "GIF87a", 6) || StartsWith(data, size, 0, "GIF89a", 6)) {
+    return Kind::kGif;
+  }
+  if (StartsWith(data, size, 0, "RIFF", 4) && StartsWith(data, size, 8, "WEBP", 4)) {
+    return Kind::kWebp;
+  }
+  if (NamedTarga(name)) return Kind::kTarga;
+  if (size >= kTargaFooterSize &&
+      std::memcmp(data + size - kTargaFooterSize, kTargaFooter, kTargaFooterSize) == 0) {
+    return Kind::kTarga;
+  }
+  return Kind::kNone;
+}
+
+}  // namespace
 
 ImagePtr image_load(const char* name) {
   if (name == nullptr) return nullptr;
-  const size_t length = std::strlen(name);
-  // A bare ".jpg" or ".tga" is a hidden file's name, not a picture with an ending.
-  if (length <= 4) return nullptr;
-  const char* ending = name + length - 4;
-  if (strcasecmp(ending, ".jpg") == 0) return LoadJpeg(name);
-  if (strcasecmp(ending, ".tga") == 0) return LoadTarga(name);
+  size_t size = 0;
+  Buffer<uint8_t> data = file_load(name, &size);
+  if (!data) return nullptr;
+  switch (KindOf(data.get(), size, name)) {
+    case Kind::kJpeg:
+      return DecodeJpeg(data.get(), size);
+    case Kind::kPng:
+      return DecodePng(data.get(), size);
+    case Kind::kGif:
+      return DecodeGif(data.get(), size);
+    case Kind::kWebp:
+      return DecodeWebp(data.get(), size);
+    case Kind::kTarga:
+      return DecodeTarga(data.get(), size);
+    case Kind::kNone:
+      break;
+  }
+  std::fprintf(stderr,
+               "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, or Targa named .tga)\n");
   return nullptr;
 }

@@ -1,8 +1,13 @@
-// Choosing a loader by the file name's ending.
+// Choosing a loader by what the file holds.
 #pragma once
 
 #include "image/image.h"
 
-// ".jpg" (any letter case) goes to the JPEG loader, ".tga" to the Targa loader. Any other
-// ending (".jpeg" too), or a name of four characters or fewer, is no picture we know: null.
+// Loads the picture in the file `name`, recognised by its first bytes whatever its name:
+// JPEG (FF D8 FF), PNG (89 'PNG' 0D 0A 1A 0A), GIF ("GIF87a" or "GIF89a") or WebP ("RIFF",
+// four bytes, "WEBP"). Targa files have no such mark: a file that matches none of these is
+// read as Targa when its name ends in ".tga" (any letter case, after at least one more
+// character) or it ends with the Targa 2.0 footer. Anything else is no picture we read: a
+// line saying so goes to the standard error stream. Null when the file cannot be read, is
+// no picture we read, or its loader fails.
 ImagePtr image_load(const char* name);

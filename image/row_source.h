@@ -2,8 +2,12 @@
 //
 // Rows flow one way: a loader hands out a picture's rows from the top, and whatever needs the
 // picture (the whole-picture load, the scaler, the waveform) consumes them in that order. A
-// loader that can decode row by row need never hold the whole picture; one that cannot (an
-// interlaced file, say) decodes into its own buffer first and hands rows out of it.
+// loader opens a picture as a RowSource: the header is read and checked when it opens (size,
+// kind, the kMaxImagePixels cap), and each row comes as the pixel words an Image holds. The
+// whole-picture loads are ReadAllRows over such a source, so a consumer that takes rows one at
+// a time, without ever holding the whole picture, sees exactly what the whole-picture load
+// gives. A loader that cannot decode row by row (an interlaced file, say) decodes into its own
+// buffer first and hands rows out of it.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,9 @@
-// The in-memory picture and whole-file reading.
+// The in-memory picture, whole-file reading and whole pictures read from row sources.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "image/image.h"
+#include "image/row_source.h"
 #include "image/targa_write.h"
 #include "tests/support/test_support.h"
 
@@ -58,4 +59,38 @@ TEST(ImageCreate, SizesAndLimits) {
       EXPECT_EQ(image->pixel_count(), size_t(c.width * c.height));
     }
   }
+}
+
+// The whole-picture loaders are built on row sources: every row lands in its place, top row
+// first, and a row that fails gives no picture at all (not one with a hole in it).
+TEST(ReadAllRows, RowsLandTopFirstAndAFailedRowGivesNoPicture) {
+  class Numbered : public RowSource {
+   public:
+    Numbered(int32_t width, int32_t height, int32_t failing_row) : failing_row_(failing_row) {
+      width_ = width, height_ = height;
+    }
+    bool ReadRow(uint32_t* out) override {
+      if (next_ == failing_row_) return false;
+      for (int32_t x = 0; x < width_; ++x) out[x] = uint32_t(next_ << 8 | x);
+      ++next_;
+      return true;
+    }
+
+   private:
+    int32_t failing_row_, next_ = 0;
+  };
+  Numbered whole(5, 4, -1);
+  ImagePtr image = ReadAllRows(whole);
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->width, 5);
+  ASSERT_EQ(image->height, 4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(image->at(x, y), uint32_t(y << 8 | x));
+  }
+  for (int32_t failing : {0, 3}) {
+    Numbered broken(5, 4, failing);
+    EXPECT_EQ(ReadAllRows(broken), nullptr) << failing;
+  }
+  Numbered too_large(16385, 16384, -1);
+  EXPECT_EQ(ReadAllRows(too_large), nullptr);
 }

@@ -14,7 +14,6 @@
 #include <csetjmp>
 #include <string>
 
-#include "image/image_load.h"
 #include "image/jpeg.h"
 #include "image/jpeg_write.h"
 #include "image/targa_write.h"
@@ -389,29 +388,4 @@ TEST(Jpeg, LoadJpegReadsFromDisk) {
   Stderr err;
   EXPECT_EQ(LoadJpeg(dir.File("missing.jpg").c_str()), nullptr);
   EXPECT_EQ(err.Text(), "");  // the caller reports a missing file
-}
-
-TEST(ImageLoad, JpgNamesGoToTheJpegLoader) {
-  TempDir dir;
-  const std::vector<uint8_t> jpeg = EncodeJpeg(*Scene(8, 8));
-  const std::vector<uint8_t> targa = EncodeTarga(*Scene(8, 8));
-  const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  const std::vector<uint8_t> empty;
-  struct Case {
-    const char* name;
-    const std::vector<uint8_t>& bytes;
-    bool loads;
-  } cases[] = {
-      {"a.jpg", jpeg, true},       {"Cat.JPG", jpeg, true},     {"x.jPg", jpeg, true},
-      {"a.jpeg", jpeg, false},     {"a.jpg.bak", jpeg, false},  {"ajpg", jpeg, false},
-      {"png.jpg", png, false},     {"targa.jpg", targa, false}, {"jpeg.tga", jpeg, false},
-      {"empty.jpg", empty, false}, {"b.tga", targa, true},
-  };
-  for (const Case& c : cases) {
-    ASSERT_TRUE(WriteFileBytes(dir.File(c.name), c.bytes));
-    Stderr err;
-    ImagePtr image = image_load(dir.File(c.name).c_str());
-    err.Text();
-    EXPECT_EQ(image != nullptr, c.loads) << c.name;
-  }
 }

@@ -33,7 +33,13 @@ constexpr bool kSanitized = false;
 // 1.5 GiB of address space: far more than the tool needs for a few kilobytes of input, less
 // than the 2^28-pixel picture (1 GiB) and its sound (512 MiB) together.
 constexpr long kAddressSpaceKiB = 1536 * 1024;
-constexpr int kSecondsAllowed = 20;  // a guard against hangs; a bad file takes milliseconds
+constexpr int kSecondsAllowed = 20;
+const std::string kNotAPicture =
+    "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, or Targa named .tga)\n";  // a guard
+                                                                                   // against hangs;
+                                                                                   // a bad file
+                                                                                   // takes
+                                                                                   // milliseconds
 // What the tool may hold at its peak for a few kilobytes of input; the sanitizers' own
 // bookkeeping counts in too.
 constexpr long kMaxResidentKiB = (kSanitized ? 256 : 64) * 1024;
@@ -80,14 +86,21 @@ TEST(RenderBadFiles, EachFailsWithItsMessageAndWritesNothing) {
     const std::string path = CreateBadFile(dir, file);
     const CappedRun run = RenderCapped(dir, path, output);
     EXPECT_EQ(run.status, 1) << file.what << ": " << run.err;
-    // The JPEG library may say what it found first; the last line is ours, and anything
-    // other than a JPEG has nothing to say but that.
+    // The decoding library may say what it found first, or the tool that the file is no
+    // picture it reads; the last line is ours.
     const std::string ours = "Error loading " + path + "\n";
-    if (EndsWith(file.name, ".jpg") && file.kind == BadFile::Kind::kFile) {
-      EXPECT_TRUE(EndsWith(run.err, ours)) << file.what << ": " << run.err;
-      EXPECT_EQ(run.err.find("Error loading"), run.err.size() - ours.size()) << file.what;
-    } else {
-      EXPECT_EQ(run.err, ours) << file.what;
+    switch (file.says) {
+      case BadFile::Says::kNothing:
+        EXPECT_EQ(run.err, ours) << file.what;
+        break;
+      case BadFile::Says::kNotAPicture:
+        EXPECT_EQ(run.err, kNotAPicture + ours) << file.what;
+        break;
+      case BadFile::Says::kLibraryError:
+        EXPECT_TRUE(EndsWith(run.err, ours)) << file.what << ": " << run.err;
+        EXPECT_GT(run.err.size(), ours.size()) << file.what;
+        EXPECT_EQ(run.err.find("Error loading"), run.err.size() - ours.size()) << file.what;
+        break;
     }
     EXPECT_LT(run.max_resident_kib, kMaxResidentKiB) << file.what;
     EXPECT_FALSE(FileExists(output)) << file.what;

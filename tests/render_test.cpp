@@ -7,9 +7,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "image/gif_write.h"
 #include "image/jpeg.h"
 #include "image/jpeg_write.h"
+#include "image/png_write.h"
 #include "image/targa_write.h"
+#include "image/webp_write.h"
 #include "sound/preferences.h"
 #include "sound/waveform.h"
 #include "tests/support/test_support.h"
@@ -124,10 +127,16 @@ TEST_F(RenderTool, EmptyPictureGivesAnEmptyWav) {
 TEST_F(RenderTool, UnloadablePictureFailsAndLeavesNoOutput) {
   ASSERT_TRUE(WriteFileBytes(dir_.File("bad.tga"), {1, 2, 3}));
   ASSERT_TRUE(WriteFileBytes(dir_.File("pic.png"), ReadFileBytes(dir_.File("pic.tga"))));
-  for (const std::string name : {"bad.tga", "missing.tga", "pic.png"}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"bad.tga", ""},
+      {"missing.tga", ""},
+      // A Targa is only known as one by its name.
+      {"pic.png", "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, or Targa named .tga)\n"},
+  };
+  for (const auto& [name, message] : cases) {
     const RunResult run = Render(dir_, dir_.File(name) + " " + dir_.File("out.wav"));
     EXPECT_EQ(run.status, 1) << name;
-    EXPECT_EQ(run.err, "Error loading " + dir_.File(name) + "\n");
+    EXPECT_EQ(run.err, message + "Error loading " + dir_.File(name) + "\n");
     EXPECT_FALSE(FileExists(dir_.File("out.wav"))) << name;
   }
   // No temporary file is left behind either.
@@ -157,17 +166,60 @@ TEST_F(RenderTool, RendersJpegPictures) {
   }
 }
 
-// A decoding error fails the load, after the library's own message; it does not end the
-// tool before it can say which picture failed.
-TEST_F(RenderTool, BadJpegFailsWithTheLibrarysMessage) {
-  const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
-  ASSERT_TRUE(WriteFileBytes(dir_.File("empty.jpg"), {}));
-  ASSERT_TRUE(WriteFileBytes(dir_.File("png.jpg"), png));
-  ASSERT_TRUE(WriteFileBytes(dir_.File("targa.jpg"), ReadFileBytes(dir_.File("pic.tga"))));
+// Each kind of picture, recognised by its content under a name that says otherwise, renders
+// to the sound of the pixels the test encoded.
+TEST_F(RenderTool, RendersPngGifAndWebpByWhatTheyHold) {
+  GifPicture gif;
+  gif.width = picture_->width, gif.height = picture_->height;
+  for (uint32_t i = 0; i < 16; ++i) gif.colours.push_back(picture_->pixels[i]);
+  GifFrame frame;
+  frame.width = gif.width, frame.height = gif.height;
+  for (size_t i = 0; i < picture_->pixel_count(); ++i) frame.indices.push_back(uint8_t(i * 7 % 16));
+  gif.frames.push_back(frame);
+  ImagePtr gif_picture = MakeImage(gif.width, gif.height, [&](int x, int y) {
+    return gif.colours[frame.indices[size_t(y) * size_t(gif.width) + size_t(x)]];
+  });
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const Image& picture;
+  } cases[] = {
+      {"shot.jpg", EncodePng(*picture_), *picture_},
+      {"anim.png", EncodeGif(gif), *gif_picture},
+      {"photo", EncodeWebp(*picture_, {true, 0, false}), *picture_},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(dir_.File(c.name), c.bytes));
+    const RunResult run = Render(dir_, dir_.File(c.name) + " " + dir_.File("out.wav"));
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_EQ(run.err, "") << c.name;
+    ExpectWav(ReadFileBytes(dir_.File("out.wav")), BuildWaveform(c.picture, kLuminance, kAlternate),
+              44100);
+  }
+}
+
+// A failed load says why before "Error loading": the decoding library's own message, the
+// tool's line for a file that is no picture it reads, or nothing for a file it cannot read.
+// A decoding error never ends the tool before it can say which picture failed.
+TEST_F(RenderTool, AFailedLoadSaysWhyFirst) {
+  const std::pair<std::string, std::vector<uint8_t>> files[] = {
+      {"empty.jpg", {}},
+      {"targa.jpg", ReadFileBytes(dir_.File("pic.tga"))},
+      {"soi.jpg", {0xFF, 0xD8, 0xFF}},
+      {"signature.jpg", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}},
+      {"header.gif", {'G', 'I', 'F', '8', '9', 'a', 8, 0}},
+      {"header.webp", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'E', 'B', 'P'}},
+  };
+  for (const auto& [name, bytes] : files) ASSERT_TRUE(WriteFileBytes(dir_.File(name), bytes));
+  const std::string not_a_picture =
+      "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, or Targa named .tga)\n";
   const std::pair<std::string, std::string> cases[] = {
-      {"empty.jpg", "Empty input file\n"},
-      {"png.jpg", "Not a JPEG file: starts with 0x89 0x50\n"},
-      {"targa.jpg", "Not a JPEG file: starts with 0x00 0x00\n"},
+      {"empty.jpg", not_a_picture},
+      {"targa.jpg", not_a_picture},
+      {"soi.jpg", "Premature end of JPEG file\nJPEG datastream contains no image\n"},
+      {"signature.jpg", "libpng error: Read Error\n"},
+      {"header.gif", "giflib error: No screen descriptor detected\n"},
+      {"header.webp", "libwebp error: the file's chunks are damaged or cut short\n"},
       {"missing.jpg", ""},
   };
   for (const auto& [name, message] : cases) {

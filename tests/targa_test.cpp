@@ -2,9 +2,6 @@
 // past their end.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "image/image_load.h"
 #include "image/targa.h"
 #include "image/targa_write.h"
 #include "tests/support/test_support.h"
@@ -177,27 +174,4 @@ TEST(Targa, LoadTargaReadsFromDisk) {
   ASSERT_NE(image, nullptr);
   ExpectSamePixels(*image, *picture, 0xFFFFFF, "from disk");
   EXPECT_EQ(LoadTarga(dir.File("missing.tga").c_str()), nullptr);
-}
-
-TEST(ImageLoad, ChoosesByTheLastFourCharacters) {
-  TempDir dir;
-  const std::vector<uint8_t> file = EncodeTarga(*NoiseImage(2, 2, 1));
-  struct Case {
-    const char* name;
-    bool loads;
-  } cases[] = {
-      {"a.tga", true},    {"Picture.TGA", true}, {"x.TgA", true}, {"a.png", false},
-      {"a.targa", false}, {"a.tga.bak", false},  {"atga", false},
-  };
-  for (const Case& c : cases) {
-    ASSERT_TRUE(WriteFileBytes(dir.File(c.name), file));
-    EXPECT_EQ(image_load(dir.File(c.name).c_str()) != nullptr, c.loads) << c.name;
-  }
-  // A name of four characters has no room for an ending, even where such a file exists.
-  ASSERT_TRUE(WriteFileBytes(dir.File(".tga"), file));
-  EXPECT_NE(image_load(dir.File(".tga").c_str()), nullptr);
-  const std::string previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
-  EXPECT_EQ(image_load(".tga"), nullptr);
-  std::filesystem::current_path(previous);
 }

@@ -18,9 +18,12 @@
 
 #include "app/preference_table.h"
 #include "app/sonigraf.h"
+#include "image/gif_write.h"
 #include "image/jpeg.h"
 #include "image/jpeg_write.h"
+#include "image/png_write.h"
 #include "image/targa_write.h"
+#include "image/webp_write.h"
 #include "sound/preferences.h"
 #include "sound/sound.h"
 #include "tests/support/bad_files.h"
@@ -143,6 +146,12 @@ class ViewerSoak : public Viewer {
     ASSERT_TRUE(WriteFileBytes(name, bytes));
     goods_.push_back({name, DecodeJpeg(bytes.data(), bytes.size())});
     ASSERT_NE(goods_.back().image, nullptr);
+  }
+
+  // A picture of another kind, with the pixels it must load as.
+  void AddEncoded(const std::string& name, const std::vector<uint8_t>& bytes, ImagePtr image) {
+    ASSERT_TRUE(WriteFileBytes(name, bytes));
+    goods_.push_back({name, std::move(image)});
   }
 
   // The sound of `good` as the current preferences make it, at the mixer's own rate.
@@ -298,6 +307,22 @@ TEST_F(ViewerSoak, OpeningsPreferencesAndPlayingHoldOnePictureAndNoMoreMemory) {
   JpegLayout progressive;
   progressive.progressive = true;
   AddJpeg("progressive.JPG", 288, 216, 5, progressive);
+  ImagePtr shot = NoiseImage(240, 180, 6);
+  const std::vector<uint8_t> png = EncodePng(*shot);
+  AddEncoded("shot.png", png, std::move(shot));
+  ImagePtr web = NoiseImage(200, 150, 7);
+  const std::vector<uint8_t> webp = EncodeWebp(*web, {true, 0, false});
+  AddEncoded("web.webp", webp, std::move(web));
+  GifPicture gif;
+  gif.width = 160, gif.height = 120;
+  for (uint32_t i = 0; i < 256; ++i) gif.colours.push_back(i * 0x010203u & 0xFFFFFF);
+  GifFrame frame;
+  frame.width = 160, frame.height = 120, frame.interlaced = true;
+  for (uint32_t i = 0; i < 160 * 120; ++i) frame.indices.push_back(uint8_t(i * 13 + i / 160));
+  gif.frames.push_back(frame);
+  AddEncoded("anim.gif", EncodeGif(gif), MakeImage(160, 120, [&](int x, int y) {
+               return gif.colours[frame.indices[size_t(y) * 160 + size_t(x)]];
+             }));
   std::vector<BadFile> bads = BadFiles();
   for (const BadFile& file : bads) {
     CreateBadFile(dir_, file);

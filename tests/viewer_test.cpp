@@ -35,8 +35,11 @@
 #include "app/preference_table.h"
 #include "app/sonigraf.h"
 #include "app/viewer.h"
+#include "image/gif_write.h"
 #include "image/jpeg_write.h"
+#include "image/png_write.h"
 #include "image/targa_write.h"
+#include "image/webp_write.h"
 #include "sound/preferences.h"
 #include "sound/sound.h"
 #include "tests/support/test_support.h"
@@ -203,6 +206,48 @@ TEST_F(Viewer, TitleShowsTheFileNamePart) {
   ASSERT_NE(current_image, nullptr);
   EXPECT_EQ(current_image->width, 12);
   EXPECT_EQ(current_image->height, 7);
+}
+
+// Every kind of picture opens by its content, under any name, by the Open command and by a
+// drop, with the pixels the test encoded.
+TEST_F(Viewer, PngGifAndWebpPicturesOpenAndDropByWhatTheyHold) {
+  const ImagePtr picture = NoiseImage(21, 13, 9);
+  GifPicture gif;
+  gif.width = 21, gif.height = 13;
+  gif.colours = {Rgb(0, 0, 0), Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(40, 80, 120)};
+  GifFrame frame;
+  frame.width = 21, frame.height = 13;
+  for (int i = 0; i < 21 * 13; ++i) frame.indices.push_back(uint8_t(i % 4));
+  gif.frames.push_back(frame);
+  const ImagePtr gif_picture =
+      MakeImage(21, 13, [&](int x, int y) { return gif.colours[size_t(y * 21 + x) % 4]; });
+  const struct {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    const Image& image;
+  } cases[] = {
+      {"Shot.PNG", EncodePng(*picture), *picture},
+      {"shot.jpg", EncodePng(*picture), *picture},
+      {"anim.gif", EncodeGif(gif), *gif_picture},
+      {"photo.webp", EncodeWebp(*picture, {true, 0, false}), *picture},
+      {"Cat.jpeg", EncodeWebp(*picture, {true, 0, false}), *picture},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(c.name, c.bytes));
+    for (const bool dropped : {false, true}) {
+      const std::string how = c.name + (dropped ? ", dropped" : ", opened");
+      EXPECT_TRUE((dropped ? Drop({Url(c.name)}) : Open(c.name)).empty()) << how;
+      EXPECT_EQ(Title(), QString::fromStdString("Sonigraf - [" + c.name + "]")) << how;
+      ASSERT_NE(current_image, nullptr) << how;
+      ASSERT_EQ(current_image->width, c.image.width) << how;
+      ASSERT_EQ(current_image->height, c.image.height) << how;
+      for (size_t i = 0; i < c.image.pixel_count(); ++i) {
+        ASSERT_EQ(current_image->pixels[i], c.image.pixels[i]) << how << " pixel " << i;
+      }
+      EXPECT_EQ(voice_is_playing(current_voice), dropped) << how;
+      window_->StopButton()->click();
+    }
+  }
 }
 
 TEST_F(Viewer, AFailedOpenIsReportedAndKeepsTheOldPicture) {
@@ -544,9 +589,11 @@ TEST_F(Viewer, WorksFromTheKeyboard) {
 }
 
 TEST_F(Viewer, TheOpenDialogTakesATypedNameAndLeavesTheFolder) {
-  ASSERT_TRUE(WriteFileBytes("Cat.JPG", {'x'}));
+  for (const char* name :
+       {"Cat.JPG", "photo.jpeg", "Shot.PNG", "anim.gif", "web.WebP", "notes.txt"}) {
+    ASSERT_TRUE(WriteFileBytes(name, {'x'}));
+  }
   Picture("b.tga", 2, 2);
-  ASSERT_TRUE(WriteFileBytes("notes.txt", {'x'}));
   window_->SetFileChooser(ChoosePicture);
   const QString folder = QDir::currentPath();
 
@@ -564,7 +611,10 @@ TEST_F(Viewer, TheOpenDialogTakesATypedNameAndLeavesTheFolder) {
     mode = dialog->fileMode();
     filters = dialog->nameFilters();
     // What the dialog lists under its first filter: letter case does not matter.
-    listed = QDir().entryList(QStringList{"*.jpg", "*.tga"}, dialog->filter());
+    const QString pictures = filters.value(0);
+    const QStringList patterns =
+        pictures.mid(pictures.indexOf('(') + 1).chopped(1).split(' ', Qt::SkipEmptyParts);
+    listed = QDir().entryList(patterns, dialog->filter());
     listed.sort();
     dialog->findChild<QLineEdit*>("fileNameEdit")->setText("missing.tga");
     static_cast<QDialog*>(dialog)->accept();  // as the Open button does
@@ -573,8 +623,10 @@ TEST_F(Viewer, TheOpenDialogTakesATypedNameAndLeavesTheFolder) {
   const std::vector<Message> messages = Messages([&] { window_->Action(40001)->trigger(); });
   EXPECT_EQ(started_in, folder);
   EXPECT_EQ(mode, QFileDialog::AnyFile);
-  EXPECT_EQ(filters, (QStringList{"Pictures (*.jpg *.tga)", "All files (*)"}));
-  EXPECT_EQ(listed, (QStringList{"Cat.JPG", "b.tga"}));
+  EXPECT_EQ(filters,
+            (QStringList{"Pictures (*.jpg *.jpeg *.png *.gif *.webp *.tga)", "All files (*)"}));
+  EXPECT_EQ(listed,
+            (QStringList{"Cat.JPG", "Shot.PNG", "anim.gif", "b.tga", "photo.jpeg", "web.WebP"}));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, ErrorLoading(dir_.File("missing.tga")));
   EXPECT_EQ(QDir::currentPath(), folder);

@@ -21,9 +21,13 @@ const char kUsage[] =
     "Usage: sonigraf-render [--rate 11025|22050|44100] [--channel luminance|red|green|blue]\n"
     "                       [--direction normal|alternate] PICTURE OUTPUT\n"
     "\n"
-    "Turns a JPEG (.jpg) or Targa (.tga) picture into the sound Sonigraf plays for it and\n"
-    "writes it as a 16-bit mono WAV file. OUTPUT - writes the WAV to standard output.\n"
-    "Defaults: --rate 44100 --channel luminance --direction alternate.\n";
+    "Turns a picture into the sound Sonigraf plays for it and writes it as a 16-bit mono WAV\n"
+    "file. OUTPUT - writes the WAV to standard output.\n"
+    "Defaults: --rate 44100 --channel luminance --direction alternate.\n"
+    "\n"
+    "Pictures: JPEG, PNG, GIF (its first image) and WebP (its first frame), known by their\n"
+    "content whatever their names; Targa, named .tga or ending with a Targa 2.0 footer.\n"
+    "Transparent parts sound as the white they would show on a page.\n";
 
 int UsageError(const char* why) {
   std::fprintf(stderr, "sonigraf-render: %s\n%s", why, kUsage);

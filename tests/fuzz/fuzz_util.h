@@ -14,6 +14,7 @@ class ExactCopy {
     if (size) std::memcpy(bytes_.get(), data, size);
   }
   const uint8_t* data() const { return bytes_.get(); }
+  uint8_t* data() { return bytes_.get(); }
 
  private:
   std::unique_ptr<uint8_t[]> bytes_;

@@ -2,11 +2,15 @@
 // made by the project's own writers. Usage: make_seeds FOLDER (creates FOLDER/targa, ...).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "image/gif_write.h"
 #include "image/jpeg_write.h"
+#include "image/png_write.h"
 #include "image/targa_write.h"
+#include "image/webp_write.h"
 
 namespace {
 
@@ -73,6 +77,106 @@ bool WriteJpegSeeds(const std::string& folder) {
   return true;
 }
 
+// Small PNGs of every colour type at every depth, plain and interlaced, with and without tRNS.
+bool WritePngSeeds(const std::string& folder) {
+  mkdir(folder.c_str(), 0755);
+  using Colours = PngSamples::Colours;
+  const struct {
+    Colours colours;
+    int channels;
+    std::vector<int> depths;
+  } kinds[] = {
+      {Colours::kGrey, 1, {1, 2, 4, 8, 16}}, {Colours::kRgb, 3, {8, 16}},
+      {Colours::kPalette, 1, {1, 2, 4, 8}},  {Colours::kGreyAlpha, 2, {8, 16}},
+      {Colours::kRgba, 4, {8, 16}},
+  };
+  int count = 0;
+  for (const auto& kind : kinds) {
+    for (int depth : kind.depths) {
+      for (int variant = 0; variant < 3; ++variant) {
+        PngSamples s;
+        s.colours = kind.colours;
+        s.bit_depth = depth;
+        s.width = 7, s.height = 5;
+        s.interlaced = variant == 1;
+        const uint32_t limit =
+            kind.colours == Colours::kPalette ? std::min(1 << depth, 16) : uint32_t(1) << depth;
+        for (int i = 0; i < 7 * 5 * kind.channels; ++i) {
+          s.values.push_back(uint16_t(uint32_t(i * 2654435761u >> 7) % limit));
+        }
+        for (uint32_t i = 0; i < limit && kind.colours == Colours::kPalette; ++i) {
+          s.palette.push_back(i * 0x0F1E2Du & 0xFFFFFF);
+        }
+        if (variant == 2 && kind.channels != 2 && kind.channels != 4) {
+          if (kind.colours == Colours::kPalette) {
+            s.transparency = {0, 128, 255};
+            s.transparency.resize(std::min<size_t>(3, limit));
+          } else {
+            s.transparency.assign(s.values.begin(), s.values.begin() + kind.channels);
+          }
+        }
+        const std::string name = folder + "/seed" + std::to_string(count++) + ".png";
+        if (!WriteFileBytes(name, EncodePng(s))) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Small GIFs: global and local tables, a placed and a clipped image, interlaced rows, a
+// transparent index, two frames, an index beyond a short table.
+bool WriteGifSeeds(const std::string& folder) {
+  mkdir(folder.c_str(), 0755);
+  auto frame = [](int left, int top, int width, int height, int limit) {
+    GifFrame f;
+    f.left = left, f.top = top, f.width = width, f.height = height;
+    for (int i = 0; i < width * height; ++i) f.indices.push_back(uint8_t(i * 7 / 3 % limit));
+    return f;
+  };
+  std::vector<uint32_t> table;
+  for (uint32_t i = 0; i < 16; ++i) table.push_back(i * 0x102030u & 0xFFFFFF);
+  std::vector<GifPicture> seeds(7);
+  for (GifPicture& seed : seeds) seed.width = 12, seed.height = 9, seed.colours = table;
+  seeds[0].frames = {frame(0, 0, 12, 9, 16)};
+  seeds[1].frames = {frame(2, 1, 7, 6, 16)};
+  seeds[1].frames[0].colours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  seeds[2].frames = {frame(5, 4, 12, 9, 16)};
+  seeds[2].frames[0].interlaced = true;
+  seeds[3].frames = {frame(0, 0, 12, 9, 16)};
+  seeds[3].frames[0].transparent = 3;
+  seeds[4].frames = {frame(0, 0, 6, 4, 16), frame(3, 3, 9, 6, 16)};
+  seeds[5].colours = {0x000000, 0xFFFFFF};
+  seeds[5].frames = {frame(0, 0, 12, 9, 4)};
+  seeds[6].frames = {frame(1, 1, 10, 7, 16)};
+  seeds[6].frames[0].transparent = 2;
+  seeds[6].frames[0].text_between = true;
+  int count = 0;
+  for (const GifPicture& seed : seeds) {
+    const std::string name = folder + "/seed" + std::to_string(count++) + ".gif";
+    if (!WriteFileBytes(name, EncodeGif(seed))) return false;
+  }
+  return true;
+}
+
+// Small WebPs: lossy and lossless, with and without alpha, and an animation.
+bool WriteWebpSeeds(const std::string& folder) {
+  mkdir(folder.c_str(), 0755);
+  ImagePtr picture = Pattern(19, 11);
+  for (size_t i = 0; i < picture->pixel_count(); ++i) picture->pixels[i] |= uint32_t(i * 9) << 24;
+  int count = 0;
+  for (bool lossless : {false, true}) {
+    for (bool alpha : {false, true}) {
+      const std::string name = folder + "/seed" + std::to_string(count++) + ".webp";
+      if (!WriteFileBytes(name, EncodeWebp(*picture, {lossless, 50, alpha}))) return false;
+    }
+  }
+  const ImagePtr small = Pattern(6, 4);
+  const std::string name = folder + "/seed" + std::to_string(count++) + ".webp";
+  return WriteFileBytes(name, EncodeWebpAnimation(24, 16,
+                                                  {{picture.get(), 2, 2, {true, 50, true}},
+                                                   {small.get(), 10, 6, {false, 50, false}}}));
+}
+
 // Settings files as users and the program write them, and the near misses the reader must
 // take apart: text after a number, a sign, a value out of its group, a short file.
 bool WriteSettingsSeeds(const std::string& folder) {
@@ -100,7 +204,8 @@ int main(int argc, char** argv) {
   const std::string root = argv[1];
   mkdir(root.c_str(), 0755);
   if (!WriteTargaSeeds(root + "/targa") || !WriteJpegSeeds(root + "/jpeg") ||
-      !WriteSettingsSeeds(root + "/settings")) {
+      !WritePngSeeds(root + "/png") || !WriteGifSeeds(root + "/gif") ||
+      !WriteWebpSeeds(root + "/webp") || !WriteSettingsSeeds(root + "/settings")) {
     std::perror(root.c_str());
     return 1;
   }

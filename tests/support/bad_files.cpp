@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <random>
 
+#include "image/gif_write.h"
 #include "image/jpeg_write.h"
+#include "image/png_write.h"
 #include "image/targa_write.h"
+#include "image/webp_write.h"
 
 namespace {
 
@@ -79,23 +82,67 @@ std::vector<BadFile> BadFiles() {
   const Bytes sixteen_pixels = Noise(16 * 8 * 2, 13);
   sixteen.insert(sixteen.end(), sixteen_pixels.begin(), sixteen_pixels.end());
 
-  const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0,    0, 0, 13,
-                     'I',  'H', 'D', 'R', 0,    0,    0,    48,   0,    0, 0, 32,
-                     8,    2,   0,   0,   0,    0x6B, 0x2C, 0x44, 0x4A, 0, 0, 0,
-                     0,    'I', 'E', 'N', 'D',  0xAE, 0x42, 0x60, 0x82};
+  const Bytes bare_png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0,    0, 0, 13,
+                          'I',  'H', 'D', 'R', 0,    0,    0,    48,   0,    0, 0, 32,
+                          8,    2,   0,   0,   0,    0x6B, 0x2C, 0x44, 0x4A, 0, 0, 0,
+                          0,    'I', 'E', 'N', 'D',  0xAE, 0x42, 0x60, 0x82};
 
-  Bytes jpeg_noise = {0xFF, 0xD8};  // a start-of-image marker, then noise for the parser
+  // A start-of-image marker and the next marker's 0xFF, then noise for the JPEG parser.
+  Bytes jpeg_noise = {0xFF, 0xD8, 0xFF};
   const Bytes tail = Noise(4000, 14);
   jpeg_noise.insert(jpeg_noise.end(), tail.begin(), tail.end());
 
+  // PNG: the picture, then the same bytes damaged. Chunks start at 8; the IHDR's size is at
+  // 16-23 and its CRC at 29; its IDAT follows at 33.
+  const Bytes png = EncodePng(*picture);
+  Bytes png_crc = png;
+  png_crc[33 + 8 + 20] ^= 0x10;  // a byte of the image data, so its CRC no longer matches
+  auto png_sized = [&](uint32_t width, uint32_t height, uint8_t colour_type) {
+    Bytes file = png;
+    for (int i = 0; i < 4; ++i) {
+      file[16 + size_t(i)] = uint8_t(width >> (24 - 8 * i));
+      file[20 + size_t(i)] = uint8_t(height >> (24 - 8 * i));
+    }
+    file[25] = colour_type;
+    FixPngCrcs(file.data(), file.size());
+    return file;
+  };
+
+  // GIF: 64 colours, the picture's indices; one without an image; one declaring a huge screen.
+  GifPicture gif_picture;
+  gif_picture.width = 48, gif_picture.height = 32;
+  for (uint32_t i = 0; i < 64; ++i) gif_picture.colours.push_back(i * 0x030201u);
+  GifFrame gif_frame;
+  gif_frame.width = 48, gif_frame.height = 32;
+  const Bytes indices = Noise(48 * 32, 17);
+  for (uint8_t index : indices) gif_frame.indices.push_back(index % 64);
+  GifPicture no_image = gif_picture;
+  gif_picture.frames.push_back(gif_frame);
+  const Bytes gif = EncodeGif(gif_picture);
+  Bytes huge_gif = gif;
+  for (size_t i : {6, 7, 8, 9}) huge_gif[i] = 0xFF;  // 65535 x 65535
+
+  // WebP: the picture lossy; its RIFF size damaged; an animation's canvas made 32768 x 16384
+  // (the VP8X chunk's 24-bit width and height less one, little-endian at 24 and 27).
+  const Bytes webp = EncodeWebp(*picture);
+  Bytes webp_size = webp;
+  webp_size[4] ^= 0x40;
+  Bytes huge_webp =
+      EncodeWebpAnimation(48, 32, {{picture.get(), 0, 0, {}}, {picture.get(), 0, 0, {}}});
+  if (std::string(huge_webp.begin() + 12, huge_webp.begin() + 16) != "VP8X") std::abort();
+  const uint8_t canvas[6] = {0xFF, 0x7F, 0x00, 0xFF, 0x3F, 0x00};
+  std::copy(canvas, canvas + 6, huge_webp.begin() + 24);
+
   using Kind = BadFile::Kind;
+  using Says = BadFile::Says;
   return {
-      {"empty.jpg", "an empty JPEG file", Kind::kFile, {}},
+      {"empty.jpg", "an empty file named .jpg", Kind::kFile, {}, Says::kNotAPicture},
       {"empty.tga", "an empty Targa file", Kind::kFile, {}},
       {"cut-pixels.tga", "a Targa cut in its pixels", Kind::kFile,
        Cut(targa, 18 + targa.size() / 2)},
       {"cut-rle.tga", "a run-length Targa stream cut short", Kind::kFile, Cut(rle, rle.size() / 2)},
-      {"cut-header.jpg", "a JPEG cut in its frame header", Kind::kFile, Cut(jpeg, frame + 6)},
+      {"cut-header.jpg", "a JPEG cut in its frame header", Kind::kFile, Cut(jpeg, frame + 6),
+       Says::kLibraryError},
       {"huge.tga", "a Targa declaring 65535 x 65535 in a few bytes", Kind::kFile,
        TargaHeader(0, 2, 0, 0, 65535, 65535, 24, 12)},
       {"limit.tga", "a Targa declaring 16384 x 16384 (2^28 pixels) in a few bytes", Kind::kFile,
@@ -106,15 +153,32 @@ std::vector<BadFile> BadFiles() {
       {"mapped.tga", "a colour-mapped Targa", Kind::kFile, mapped},
       {"grey.tga", "a greyscale Targa", Kind::kFile, grey},
       {"sixteen.tga", "a 16-bit Targa", Kind::kFile, sixteen},
-      {"targa.png", "a good Targa named .png", Kind::kFile, targa},
-      {"photo.jpeg", "a good JPEG named .jpeg", Kind::kFile, jpeg},
+      {"targa.png", "a good Targa named .png", Kind::kFile, targa, Says::kNotAPicture},
       {"x.jpg", "a folder named x.jpg", Kind::kDirectory, {}},
       {"missing.tga", "a path to nothing", Kind::kMissing, {}},
       {"pipe.tga", "a named pipe nobody writes to", Kind::kPipe, {}},
-      {"png.jpg", "a PNG's bytes named .jpg", Kind::kFile, png},
-      {"random.jpg", "random bytes named .jpg", Kind::kFile, Noise(4000, 15)},
+      {"png.jpg", "a PNG with no image data, named .jpg", Kind::kFile, bare_png,
+       Says::kLibraryError},
+      {"random.jpg", "random bytes named .jpg", Kind::kFile, Noise(4000, 15), Says::kNotAPicture},
       {"random.tga", "random bytes named .tga", Kind::kFile, Noise(4000, 16)},
-      {"soi-random.jpg", "a start-of-image marker and random bytes", Kind::kFile, jpeg_noise},
+      {"soi-random.jpg", "a start-of-image marker and random bytes", Kind::kFile, jpeg_noise,
+       Says::kLibraryError},
+      {"cut.png", "a PNG cut in its image data", Kind::kFile, Cut(png, png.size() / 2),
+       Says::kLibraryError},
+      {"crc.png", "a PNG whose image data fail their CRC", Kind::kFile, png_crc,
+       Says::kLibraryError},
+      {"huge.png", "a PNG declaring 65535 x 65535", Kind::kFile, png_sized(65535, 65535, 2)},
+      {"limit.png", "a PNG declaring 16384 x 16384 RGBA (2^28 pixels) in a few kilobytes",
+       Kind::kFile, png_sized(16384, 16384, 6)},
+      {"cut.gif", "a GIF cut in its image data", Kind::kFile, Cut(gif, gif.size() / 2),
+       Says::kLibraryError},
+      {"no-image.gif", "a GIF with a screen and no image", Kind::kFile, EncodeGif(no_image)},
+      {"huge.gif", "a GIF declaring a 65535 x 65535 screen", Kind::kFile, huge_gif},
+      {"cut.webp", "a WebP cut short", Kind::kFile, Cut(webp, webp.size() / 2),
+       Says::kLibraryError},
+      {"size.webp", "a WebP whose RIFF chunk size is damaged", Kind::kFile, webp_size,
+       Says::kLibraryError},
+      {"huge.webp", "an animated WebP declaring a canvas of 32768 x 16384", Kind::kFile, huge_webp},
   };
 }
 

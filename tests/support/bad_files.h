@@ -1,6 +1,6 @@
 // Files that are no picture the program can load, as users are sent them: empty, cut short,
-// declaring huge sizes, of a kind or ending we do not read, folders, pipes, missing paths
-// and noise. One table, run through every way a file enters the program (the render tool, the
+// damaged, declaring huge sizes, of a kind we do not read, folders, pipes, missing paths and
+// noise. One table, run through every way a file enters the program (the render tool, the
 // viewer's Open command and drops); each must fail to load, and nothing else.
 #pragma once
 
@@ -17,10 +17,17 @@ struct BadFile {
     kMissing,    // nothing at all by that name
     kPipe,       // a named pipe that nobody writes to
   };
-  std::string name;  // a plain file name; its ending chooses the loader
+  // What the program says before its "Error loading" line.
+  enum class Says {
+    kNothing,       // nothing: the file cannot be read, or its loader fails without a word
+    kNotAPicture,   // that the file is no picture it reads, in its own one line
+    kLibraryError,  // the decoding library's message, a line or more
+  };
+  std::string name;  // a plain file name; its content chooses the loader (".tga" for Targa)
   std::string what;  // what is wrong with it, for test failure messages
   Kind kind = Kind::kFile;
   std::vector<uint8_t> bytes;
+  Says says = Says::kNothing;
 };
 
 // The whole table, made afresh (the same bytes on every call).
