@@ -49,26 +49,31 @@ Kind KindOf(const uint8_t* data, size_t size, const char* name) {
 
 }  // namespace
 
-ImagePtr image_load(const char* name) {
-  if (name == nullptr) return nullptr;
-  size_t size = 0;
-  Buffer<uint8_t> data = file_load(name, &size);
-  if (!data) return nullptr;
-  switch (KindOf(data.get(), size, name)) {
+std::unique_ptr<RowSource> OpenPictureRows(const uint8_t* data, size_t size, const char* name) {
+  switch (KindOf(data, size, name)) {
     case Kind::kJpeg:
-      return DecodeJpeg(data.get(), size);
+      return OpenJpegRows(data, size);
     case Kind::kPng:
-      return DecodePng(data.get(), size);
+      return OpenPngRows(data, size);
     case Kind::kGif:
-      return DecodeGif(data.get(), size);
+      return OpenGifRows(data, size);
     case Kind::kWebp:
-      return DecodeWebp(data.get(), size);
+      return OpenWebpRows(data, size);
     case Kind::kTarga:
-      return DecodeTarga(data.get(), size);
+      return OpenTargaRows(data, size);
     case Kind::kNone:
       break;
   }
   std::fprintf(stderr,
                "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, or Targa named .tga)\n");
   return nullptr;
+}
+
+ImagePtr image_load(const char* name) {
+  if (name == nullptr) return nullptr;
+  size_t size = 0;
+  Buffer<uint8_t> data = file_load(name, &size);
+  if (!data) return nullptr;
+  std::unique_ptr<RowSource> rows = OpenPictureRows(data.get(), size, name);
+  return rows ? ReadAllRows(*rows) : nullptr;
 }

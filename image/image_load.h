@@ -1,7 +1,12 @@
 // Choosing a loader by what the file holds.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
 #include "image/image.h"
+#include "image/row_source.h"
 
 // Loads the picture in the file `name`, recognised by its first bytes whatever its name:
 // JPEG (FF D8 FF), PNG (89 'PNG' 0D 0A 1A 0A), GIF ("GIF87a" or "GIF89a") or WebP ("RIFF",
@@ -11,3 +16,9 @@
 // line saying so goes to the standard error stream. Null when the file cannot be read, is
 // no picture we read, or its loader fails.
 ImagePtr image_load(const char* name);
+
+// The rows of the picture whose file `name` holds the `size` bytes at `data` (which must
+// outlive the source), recognised as image_load recognises it: for a caller that takes the
+// rows one at a time and never needs the whole picture. Null, with the same messages, where
+// image_load would be null.
+std::unique_ptr<RowSource> OpenPictureRows(const uint8_t* data, size_t size, const char* name);

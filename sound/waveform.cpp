@@ -236,29 +236,3 @@ bool BuildWaveform(RowSource& source, int32_t channel, int32_t direction, Sample
   builder.Finish();
   return true;
 }
-
-SampleBlock BuildWaveformInPlace(ImagePtr image, int32_t channel, int32_t direction) {
-  SampleBlock block;
-  const size_t n = image->pixel_count();
-  if (n == 0) {
-    block.samples = buffer_new<uint16_t>(0);
-    return block;
-  }
-  // Sample row y takes bytes [2yw, 2yw + 2w) of the pixel memory, which lie within pixel rows
-  // 0 ... y; each row is copied out before its samples are written, so no unread pixel is
-  // ever overwritten.
-  const size_t width = size_t(image->width);
-  Buffer<uint32_t> row = buffer_new<uint32_t>(width);
-  if (!row) return block;
-  auto* samples = reinterpret_cast<uint16_t*>(image->pixels.get());
-  WaveformBuilder builder(image->width, image->height, channel, direction, samples);
-  for (int32_t y = 0; y < image->height; ++y) {
-    std::memcpy(row.get(), image->pixels.get() + size_t(y) * width, width * sizeof(uint32_t));
-    builder.AddRow(row.get());
-  }
-  builder.Finish();
-  image->pixels.release();
-  block.samples.reset(samples);
-  block.count = n;
-  return block;
-}

@@ -71,7 +71,3 @@ SampleBlock BuildWaveform(const Image& image, int32_t channel, int32_t direction
 // The samples of every row `source` gives, into `*block`. False when a row fails; the block is
 // then empty. A block with null samples and true means the memory could not be had.
 bool BuildWaveform(RowSource& source, int32_t channel, int32_t direction, SampleBlock* block);
-
-// The same samples, written over the picture's own memory: the picture is used up and no
-// second large buffer is needed. For callers that have no further use for the picture.
-SampleBlock BuildWaveformInPlace(ImagePtr image, int32_t channel, int32_t direction);

@@ -128,25 +128,6 @@ TEST(Waveform, ExtremesStayInRange) {
   EXPECT_EQ(s[1], 32768 + 31518 - 31486);
 }
 
-// Writing the samples over the picture's own memory must give the very same block, whatever
-// the shape: the first row's samples land on its own pixels, later rows on rows read before.
-TEST(Waveform, InPlaceGivesTheSameSamples) {
-  const std::pair<int, int> shapes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 3}, {7, 5}, {64, 33}, {0, 4}};
-  for (auto [w, h] : shapes) {
-    for (int32_t channel : {kLuminance, kRed, kGreen, kBlue}) {
-      for (int32_t direction : {kNormal, kAlternate}) {
-        ImagePtr image = NoiseImage(w, h, uint32_t(w * 100 + h));
-        const std::vector<uint16_t> want = Samples(*image, channel, direction);
-        SampleBlock block = BuildWaveformInPlace(std::move(image), channel, direction);
-        ASSERT_NE(block.samples, nullptr);
-        EXPECT_EQ(std::vector<uint16_t>(block.samples.get(), block.samples.get() + block.count),
-                  want)
-            << w << " x " << h << " channel " << channel << " direction " << direction;
-      }
-    }
-  }
-}
-
 // The vector paths follow the plain double sum in whole numbers (sound/luminance.h). They must
 // give the very samples the plain path gives, the mean included, for every picture.
 namespace {

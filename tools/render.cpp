@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "image/image.h"
 #include "image/image_load.h"
 #include "sound/preferences.h"
 #include "sound/wav.h"
@@ -53,21 +54,17 @@ const Named kChannels[] = {
     {"luminance", kLuminance}, {"red", kRed}, {"green", kGreen}, {"blue", kBlue}};
 const Named kDirections[] = {{"normal", kNormal}, {"alternate", kAlternate}};
 
-// Writes straight into something that is not a file, such as /dev/null or a named pipe:
-// there is no partial file to avoid, and renaming over it would replace the device itself.
-bool WriteWavStream(const std::string& path, const SampleBlock& block, uint32_t rate) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  const bool ok = WriteWav(out, block, rate);
-  return std::fclose(out) == 0 && ok;
-}
-
-// Writes through a temporary file beside `path` and renames it into place, so a failed
-// render never leaves a partial WAV, nor clobbers an older one.
-bool WriteWavFile(const std::string& path, const SampleBlock& block, uint32_t rate) {
+// Writes the WAV into `path`. Into something that is not a file, such as /dev/null or a named
+// pipe, it writes straight: there is no partial file to avoid, and renaming over it would
+// replace the device itself. A file is written through a temporary file beside it, renamed
+// into place, so a failed render never leaves a partial WAV, nor clobbers an older one.
+bool WriteWavFile(const std::string& path, const uint16_t* values, size_t count, uint32_t rate) {
   struct stat existing;
   if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-    return WriteWavStream(path, block, rate);
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = WriteWavValues(fd, values, count, rate);
+    return close(fd) == 0 && ok;
   }
   std::string temp = path + ".XXXXXX";
   const int fd = mkstemp(temp.data());
@@ -75,14 +72,8 @@ bool WriteWavFile(const std::string& path, const SampleBlock& block, uint32_t ra
   const mode_t mask = umask(0);
   umask(mask);
   fchmod(fd, 0666 & ~mask);  // as if the file had been created plainly
-  std::FILE* out = fdopen(fd, "wb");
-  if (!out) {
-    close(fd);
-    unlink(temp.c_str());
-    return false;
-  }
-  bool ok = WriteWav(out, block, rate);
-  ok = std::fclose(out) == 0 && ok;
+  bool ok = WriteWavValues(fd, values, count, rate);
+  ok = close(fd) == 0 && ok;
   ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) unlink(temp.c_str());
   return ok;
@@ -126,21 +117,37 @@ int main(int argc, char** argv) {
 
   const char* picture = positional[0];
   const std::string output = positional[1];
-  ImagePtr image = image_load(picture);
-  if (!image) {
+  // The picture is never held whole: its rows go straight into the samples as they are
+  // decoded, and only the samples (2 bytes a pixel) are kept until the mean is known.
+  size_t size = 0;
+  const Buffer<uint8_t> file = file_load(picture, &size);
+  std::unique_ptr<RowSource> rows = file ? OpenPictureRows(file.get(), size, picture) : nullptr;
+  if (!rows) {
     std::fprintf(stderr, "Error loading %s\n", picture);
     return 1;
   }
-  // The picture is not needed after this, so its memory takes the samples.
-  const SampleBlock block = BuildWaveformInPlace(std::move(image), prefs.channel, prefs.direction);
-  if (!block.samples) {
+  const size_t count = size_t(rows->width()) * size_t(rows->height());
+  const Buffer<uint16_t> samples = buffer_new<uint16_t>(count);
+  const Buffer<uint32_t> row = buffer_new<uint32_t>(size_t(rows->width()));
+  if (!samples || !row) {
     std::fprintf(stderr, "Not enough memory for the sound of %s\n", picture);
     return 1;
   }
+  WaveformBuilder builder(rows->width(), rows->height(), prefs.channel, prefs.direction,
+                          samples.get());
+  for (int32_t y = 0; y < rows->height(); ++y) {
+    const uint32_t* pixels = rows->NextRow(row.get());
+    if (pixels == nullptr) {
+      std::fprintf(stderr, "Error loading %s\n", picture);
+      return 1;
+    }
+    builder.AddRow(pixels);
+  }
+  ToWavValues(samples.get(), count, builder.Offset());
 
-  const bool ok = output == "-" ? WriteWav(stdout, block, uint32_t(prefs.sample_rate)) &&
-                                      std::fflush(stdout) == 0
-                                : WriteWavFile(output, block, uint32_t(prefs.sample_rate));
+  const uint32_t rate = uint32_t(prefs.sample_rate);
+  const bool ok = output == "-" ? WriteWavValues(STDOUT_FILENO, samples.get(), count, rate)
+                                : WriteWavFile(output, samples.get(), count, rate);
   if (!ok) {
     std::fprintf(stderr, "Error writing %s: %s\n", output.c_str(), std::strerror(errno));
     return 1;
