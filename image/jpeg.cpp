@@ -130,7 +130,7 @@ struct Decoding {
   jpeg_decompress_struct cinfo;
   ErrorManager error;
   FileImage file;
-  JSAMPARRAY row;  // one decoded row, from the library's picture pool
+  JSAMPROW row[1];  // one decoded row, inside the library's picture pool
 };
 
 // x / 255, rounded to nearest, for x up to 255 * 255.
@@ -200,9 +200,16 @@ void Start(Decoding& d) {
   if (cinfo.output_components != ComponentsOf(cinfo.out_color_space)) {
     ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
   }
-  // The row buffer comes from the library's picture pool and goes with the decompressor.
-  d.row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                     cinfo.output_width * cinfo.output_components, 1);
+  // The row buffer comes from the library's picture pool and goes with the decompressor. It
+  // starts 8 bytes past an alignment on purpose: libjpeg-turbo writes rows that start on a
+  // 16-byte boundary with non-temporal stores, which leave the row in memory rather than in the
+  // cache, where packing it moments later would have to fetch it back (a tenth of a large
+  // picture's decoding time). Rows that start elsewhere are written through the cache.
+  const size_t row_bytes = size_t(cinfo.output_width) * size_t(cinfo.output_components);
+  auto* pool = static_cast<JSAMPLE*>((*cinfo.mem->alloc_large)(
+      reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, row_bytes + 32));
+  const uintptr_t aligned = (reinterpret_cast<uintptr_t>(pool) + 15) / 16 * 16;
+  d.row[0] = reinterpret_cast<JSAMPLE*>(aligned + 8);
 }
 
 // The next row, packed into `out`; after the last, the decompression is finished. Any library

@@ -140,48 +140,53 @@ __attribute__((target("avx2,bmi2,popcnt"))) void KernelAvx2(const uint32_t* pixe
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-// AVX-512: eight terms at a time, with mask registers for the comparisons.
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,bmi2,popcnt"))) void KernelAvx512(
-    const uint32_t* pixels, size_t count, bool reversed, int d, uint16_t* out, Stretch* stretch) {
-  const __m512i byte = _mm512_set1_epi64(0xFF);
+// AVX-512 with byte permutes (VBMI) and 52-bit multiply-adds (IFMA): eight terms at a time.
+// One byte permute takes a colour straight from eight pixel words into eight 64-bit lanes
+// (reversing the order on the way when the row runs backwards), and three multiply-adds make V.
+// The sum's step q + up is (V + half - 1) >> d: a remainder above half carries into q.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi,avx512ifma,bmi2,popcnt"))) void
+KernelAvx512(const uint32_t* pixels, size_t count, bool reversed, int d, uint16_t* out,
+             Stretch* stretch) {
+  // Byte 8k of each colour vector takes byte `colour` of pixel word k (or 7 - k).
+  alignas(64) uint8_t index[3][64] = {};
+  for (int colour = 0; colour < 3; ++colour) {
+    for (int k = 0; k < 8; ++k) index[colour][8 * k] = uint8_t(4 * (reversed ? 7 - k : k) + colour);
+  }
+  const __mmask64 low_bytes = 0x0101010101010101ull;
+  const __m512i pick_blue = _mm512_load_si512(index[0]);
+  const __m512i pick_green = _mm512_load_si512(index[1]);
+  const __m512i pick_red = _mm512_load_si512(index[2]);
   const __m512i red = _mm512_set1_epi64(int64_t(kRed));
   const __m512i green = _mm512_set1_epi64(int64_t(kGreen));
   const __m512i blue = _mm512_set1_epi64(int64_t(kBlue));
   const __m512i low = _mm512_set1_epi64(int64_t((uint64_t{1} << d) - 1));
-  const __m512i half = _mm512_set1_epi64(d > 0 ? int64_t{1} << (d - 1) : -1);
+  const __m512i half = _mm512_set1_epi64(d > 0 ? int64_t{1} << (d - 1) : 0);
+  const __m512i carry = _mm512_set1_epi64(d > 0 ? (int64_t{1} << (d - 1)) - 1 : 0);
   const __m512i one = _mm512_set1_epi64(1);
   const __m128i shift = _mm_cvtsi32_si128(d);
-  const __m256i reverse8 = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
   __m512i sum = _mm512_setzero_si512();
   uint64_t ties = 0, odd = 0;
   size_t k = 0;
   for (; k + 8 <= count; k += 8) {
-    __m256i words;
-    if (reversed) {
-      words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + count - k - 8));
-      words = _mm256_permutevar8x32_epi32(words, reverse8);
-    } else {
-      words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + k));
-    }
-    const __m512i w = _mm512_cvtepu32_epi64(words);
-    const __m512i r = _mm512_and_si512(_mm512_srli_epi64(w, 16), byte);
-    const __m512i g = _mm512_and_si512(_mm512_srli_epi64(w, 8), byte);
-    const __m512i b = _mm512_and_si512(w, byte);
-    const __m512i v =
-        _mm512_add_epi64(_mm512_add_epi64(_mm512_mul_epu32(r, red), _mm512_mul_epu32(g, green)),
-                         _mm512_mul_epu32(b, blue));
+    const size_t at_pixel = reversed ? count - k - 8 : k;
+    const __m512i words = _mm512_castsi256_si512(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + at_pixel)));
+    const __m512i r = _mm512_maskz_permutexvar_epi8(low_bytes, pick_red, words);
+    const __m512i g = _mm512_maskz_permutexvar_epi8(low_bytes, pick_green, words);
+    const __m512i b = _mm512_maskz_permutexvar_epi8(low_bytes, pick_blue, words);
+    const __m512i v = _mm512_madd52lo_epu64(
+        _mm512_madd52lo_epu64(_mm512_madd52lo_epu64(_mm512_setzero_si512(), r, red), g, green), b,
+        blue);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
                      _mm512_cvtepi64_epi16(_mm512_srli_epi64(v, kFractionBits)));
     if (d == 0) {
       sum = _mm512_add_epi64(sum, v);
       continue;
     }
-    const __m512i rest = _mm512_and_si512(v, low);
-    const __m512i q = _mm512_srl_epi64(v, shift);
-    const __m512i added = _mm512_mask_add_epi64(q, _mm512_cmpgt_epu64_mask(rest, half), q, one);
+    const __m512i added = _mm512_srl_epi64(_mm512_add_epi64(v, carry), shift);
     sum = _mm512_add_epi64(sum, added);
     const unsigned at = unsigned(k % 64);
-    ties |= uint64_t(_mm512_cmpeq_epu64_mask(rest, half)) << at;
+    ties |= uint64_t(_mm512_cmpeq_epi64_mask(_mm512_and_si512(v, low), half)) << at;
     odd |= uint64_t(_mm512_test_epi64_mask(added, one)) << at;
     if (at == 56) {
       WalkTies(ties, odd, stretch);
@@ -208,6 +213,7 @@ Kernel Avx512Kernel() {
   __builtin_cpu_init();
   const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                     __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+                    __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512ifma") &&
                     __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
   return have ? KernelAvx512 : nullptr;
 }
