@@ -1,6 +1,12 @@
 #include "sound/wav.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,4 +51,64 @@ bool WriteWav(std::FILE* out, const SampleBlock& block, uint32_t sample_rate) {
     k += count;
   }
   return true;
+}
+
+namespace {
+
+bool WriteWavStream(const char* path, const SampleBlock& block, uint32_t sample_rate) {
+  std::FILE* out = std::fopen(path, "wb");
+  if (!out) return false;
+  const bool written = WriteWav(out, block, sample_rate);
+  const int error = errno;
+  const bool closed = std::fclose(out) == 0;
+  if (!written) errno = error;  // the first failure says why
+  return written && closed;
+}
+
+// Everything written to `out` and on the disk before the rename: the new name must never point
+// at a file whose content could still be lost.
+bool WriteAndSync(std::FILE* out, const SampleBlock& block, uint32_t sample_rate) {
+  return WriteWav(out, block, sample_rate) && std::fflush(out) == 0 && fsync(fileno(out)) == 0;
+}
+
+}  // namespace
+
+bool WriteWavFile(const char* path, const SampleBlock& block, uint32_t sample_rate) {
+  if (!block.samples) {
+    errno = ENOMEM;
+    return false;
+  }
+  struct stat existing;
+  if (stat(path, &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    return WriteWavStream(path, block, sample_rate);
+  }
+  std::string temporary = std::string(path) + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);  // as if the file had been created plainly
+  std::FILE* out = fdopen(fd, "wb");
+  if (!out) {
+    const int error = errno;
+    close(fd);
+    unlink(temporary.c_str());
+    errno = error;
+    return false;
+  }
+  bool ok = WriteAndSync(out, block, sample_rate);
+  int error = errno;
+  if (std::fclose(out) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && std::rename(temporary.c_str(), path) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlink(temporary.c_str());
+    errno = error;
+  }
+  return ok;
 }

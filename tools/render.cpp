@@ -1,87 +1,78 @@
-// sonigraf-render: a picture in, its sound out as a WAV file. The same loaders and the same
-// waveform as the viewer, for use without a window and for sharing a picture's sound.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// sonigraf-render: a picture in, its sound out as a WAV file. The same loaders, the same
+// picture sound and the same WAV writer as the viewer, whose Save sound writes the same bytes;
+// for use without a window and for sharing a picture's sound.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "image/image_load.h"
+#include "sound/picture_sound.h"
 #include "sound/preferences.h"
 #include "sound/wav.h"
-#include "sound/waveform.h"
 
 namespace {
 
 const char kUsage[] =
     "Usage: sonigraf-render [--rate 11025|22050|44100] [--channel luminance|red|green|blue]\n"
-    "                       [--direction normal|alternate] PICTURE OUTPUT\n"
+    "                       [--direction normal|alternate] [--size original|small|medium|large]\n"
+    "                       PICTURE OUTPUT\n"
     "\n"
     "Turns a JPEG (.jpg) or Targa (.tga) picture into the sound Sonigraf plays for it and\n"
     "writes it as a 16-bit mono WAV file. OUTPUT - writes the WAV to standard output.\n"
-    "Defaults: --rate 44100 --channel luminance --direction alternate.\n";
+    "--size scales a larger picture down to fit 320 x 240 (small), 640 x 480 (medium) or\n"
+    "1280 x 960 (large) before it becomes sound.\n"
+    "Defaults: --rate 44100 --channel luminance --direction alternate --size original.\n";
 
 int UsageError(const char* why) {
   std::fprintf(stderr, "sonigraf-render: %s\n%s", why, kUsage);
   return 2;
 }
 
-// Looks `text` up in a table of names; -1 when it is not there.
 struct Named {
   const char* name;
   int32_t value;
 };
 
-template <size_t N>
-int32_t Lookup(const Named (&table)[N], const char* text) {
-  for (const Named& entry : table) {
-    if (std::strcmp(entry.name, text) == 0) return entry.value;
-  }
-  return -1;
-}
-
 const Named kRates[] = {{"11025", 11025}, {"22050", 22050}, {"44100", 44100}};
 const Named kChannels[] = {
     {"luminance", kLuminance}, {"red", kRed}, {"green", kGreen}, {"blue", kBlue}};
 const Named kDirections[] = {{"normal", kNormal}, {"alternate", kAlternate}};
+const Named kSizes[] = {{"original", kSizeOriginal},
+                        {"small", kSizeSmall},
+                        {"medium", kSizeMedium},
+                        {"large", kSizeLarge}};
 
-// Writes straight into something that is not a file, such as /dev/null or a named pipe:
-// there is no partial file to avoid, and renaming over it would replace the device itself.
-bool WriteWavStream(const std::string& path, const SampleBlock& block, uint32_t rate) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  const bool ok = WriteWav(out, block, rate);
-  return std::fclose(out) == 0 && ok;
-}
+// The options that take a value: each sets one preference to the value its name stands for.
+struct Option {
+  const char* name;
+  const Named* values;
+  size_t value_count;
+  int32_t Preferences::*field;
 
-// Writes through a temporary file beside `path` and renames it into place, so a failed
-// render never leaves a partial WAV, nor clobbers an older one.
-bool WriteWavFile(const std::string& path, const SampleBlock& block, uint32_t rate) {
-  struct stat existing;
-  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-    return WriteWavStream(path, block, rate);
+  // The value named `text`; -1 when the option has no such value.
+  int32_t Lookup(const char* text) const {
+    for (size_t i = 0; i < value_count; ++i) {
+      if (std::strcmp(values[i].name, text) == 0) return values[i].value;
+    }
+    return -1;
   }
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);  // as if the file had been created plainly
-  std::FILE* out = fdopen(fd, "wb");
-  if (!out) {
-    close(fd);
-    unlink(temp.c_str());
-    return false;
+};
+
+const Option kOptions[] = {
+    {"--rate", kRates, std::size(kRates), &Preferences::sample_rate},
+    {"--channel", kChannels, std::size(kChannels), &Preferences::channel},
+    {"--direction", kDirections, std::size(kDirections), &Preferences::direction},
+    {"--size", kSizes, std::size(kSizes), &Preferences::listening_size},
+};
+
+const Option* FindOption(const char* arg) {
+  for (const Option& option : kOptions) {
+    if (std::strcmp(option.name, arg) == 0) return &option;
   }
-  bool ok = WriteWav(out, block, rate);
-  ok = std::fclose(out) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
+  return nullptr;
 }
 
 }  // namespace
@@ -97,19 +88,14 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    const bool is_rate = std::strcmp(arg, "--rate") == 0;
-    const bool is_channel = std::strcmp(arg, "--channel") == 0;
-    const bool is_direction = std::strcmp(arg, "--direction") == 0;
-    if (is_rate || is_channel || is_direction) {
+    if (const Option* option = FindOption(arg)) {
       if (i + 1 >= argc) return UsageError((std::string(arg) + " needs a value").c_str());
       const char* value = argv[++i];
-      const int32_t found = is_rate      ? Lookup(kRates, value)
-                            : is_channel ? Lookup(kChannels, value)
-                                         : Lookup(kDirections, value);
+      const int32_t found = option->Lookup(value);
       if (found < 0) {
         return UsageError((std::string("unknown value for ") + arg + ": " + value).c_str());
       }
-      (is_rate ? prefs.sample_rate : is_channel ? prefs.channel : prefs.direction) = found;
+      prefs.*option->field = found;
       continue;
     }
     if (arg[0] == '-' && arg[1] == '-') {
@@ -128,7 +114,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The picture is not needed after this, so its memory takes the samples.
-  const SampleBlock block = BuildWaveformInPlace(std::move(image), prefs.channel, prefs.direction);
+  const SampleBlock block = MakePictureSoundInPlace(std::move(image), prefs).block;
   if (!block.samples) {
     std::fprintf(stderr, "Not enough memory for the sound of %s\n", picture);
     return 1;
@@ -136,7 +122,7 @@ int main(int argc, char** argv) {
 
   const bool ok = output == "-" ? WriteWav(stdout, block, uint32_t(prefs.sample_rate)) &&
                                       std::fflush(stdout) == 0
-                                : WriteWavFile(output, block, uint32_t(prefs.sample_rate));
+                                : WriteWavFile(output.c_str(), block, uint32_t(prefs.sample_rate));
   if (!ok) {
     std::fprintf(stderr, "Error writing %s: %s\n", output.c_str(), std::strerror(errno));
     return 1;
