@@ -8,6 +8,7 @@ enum CommandId : int {
   kOpenCommand = 40001,
   kExitCommand = 40002,
   kAboutCommand = 40003,
+  kSaveSoundCommand = 40030,
   kSaveCommand = 40019,
   // The Sound menu: listening to the current picture.
   kPlayCommand = 40020,

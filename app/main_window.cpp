@@ -21,8 +21,10 @@
 #include "app/message_box.h"
 #include "app/open_dialog.h"
 #include "app/preference_table.h"
+#include "app/save_dialog.h"
 #include "app/settings.h"
 #include "app/sonigraf.h"
+#include "app/sound_saving.h"
 #include "app/status_line.h"
 #include "app/title.h"
 #include "sound/sound.h"
@@ -74,7 +76,9 @@ QString FromBytes(const std::string& text) {
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QDialog(parent, kWindowFlags), choose_file_(ChoosePicture) {
+    : QDialog(parent, kWindowFlags),
+      choose_file_(ChoosePicture),
+      choose_sound_file_(ChooseSoundFile) {
   InstallAccessibility();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -94,6 +98,7 @@ MainWindow::MainWindow(QWidget* parent)
 
   SetTitle(TitleText(""));
   LoadSettings();
+  UpdateCommands();
   // No control has the keyboard focus at first: the window itself does, so a screen reader
   // announces its title. Tab then goes to Play.
   setFocus();
@@ -103,6 +108,7 @@ void MainWindow::BuildMenu() {
   QMenuBar* bar = findChild<QMenuBar*>();
   QMenu* file = bar->addMenu(tr("&File"));
   AddCommand(file, "&Open", kOpenCommand);
+  AddCommand(file, "Save &sound as…", kSaveSoundCommand);
   file->addSeparator();
   AddCommand(file, "E&xit", kExitCommand);
 
@@ -205,6 +211,9 @@ void MainWindow::Command(int id) {
     case kOpenCommand:
       OpenCommand();
       break;
+    case kSaveSoundCommand:
+      SaveSoundCommand();
+      break;
     case kExitCommand:
       // Exactly what the close box does.
       reject();
@@ -218,8 +227,13 @@ void MainWindow::Command(int id) {
     default:
       if (FindPreferenceItem(id) != nullptr) PreferenceCommand(id);
   }
+  UpdateCommands();
+}
+
+void MainWindow::UpdateCommands() {
   // Play, Stop, a rebuilt sound or its end all leave it unpaused; only Pause pauses it.
   Action(kPauseCommand)->setChecked(SoundWhere().state == SoundState::kPaused);
+  Action(kSaveSoundCommand)->setEnabled(current_image != nullptr);
 }
 
 void MainWindow::OpenCommand() {
@@ -232,6 +246,24 @@ void MainWindow::OpenCommand() {
   } else {
     ReturnFocus(before);
   }
+}
+
+void MainWindow::SaveSoundCommand() {
+  if (current_image == nullptr) return;
+  QWidget* before = focusWidget();
+  const std::optional<std::string> path =
+      choose_sound_file_(this, SuggestedSoundPath(current_path, current_image_name));
+  if (!path) {
+    ReturnFocus(before);
+    return;
+  }
+  SetBusy(true);
+  const bool saved = SaveSound(*path);
+  SetBusy(false);  // before the message box, which waits for the user
+  if (!saved) ShowError(SaveSoundErrorText(*path));
+  ReturnFocus(before);
+  // A saved file changes nothing on the screen, so the success is said.
+  if (saved) Say(SavedText(*path));
 }
 
 void MainWindow::PauseCommand() {
@@ -356,9 +388,11 @@ void MainWindow::dropEvent(QDropEvent* event) {
       this,
       [this, bytes] {
         // A dropped picture sounds at once.
-        if (!OpenPath(*this, bytes)) return;
-        SoundPlay();
-        TellFacts(true);
+        if (OpenPath(*this, bytes)) {
+          SoundPlay();
+          TellFacts(true);
+        }
+        UpdateCommands();
       },
       Qt::QueuedConnection);
 }

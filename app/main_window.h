@@ -22,15 +22,17 @@ class MainWindow : public QDialog, public PictureWindow {
   Q_OBJECT
 
  public:
-  // Asks the user for a picture to open, starting from `last_path` (empty the first time).
-  // The chosen path, or nothing when the user cancels. Tests stand in for the user here.
+  // Asks the user for a file, starting from `path`: a picture to open, starting from the last
+  // path (empty the first time), or the file to save the sound in, starting from a suggested
+  // one. The chosen path, or nothing when the user cancels. Tests stand in for the user here.
   using FileChooser =
-      std::function<std::optional<std::string>(QWidget* owner, const std::string& last_path)>;
+      std::function<std::optional<std::string>(QWidget* owner, const std::string& path)>;
 
   // Shows the empty title and reads the settings file, as the window opens.
   explicit MainWindow(QWidget* parent = nullptr);
 
   void SetFileChooser(FileChooser chooser) { choose_file_ = std::move(chooser); }
+  void SetSoundFileChooser(FileChooser chooser) { choose_sound_file_ = std::move(chooser); }
 
   // Carries out the command `id`; ids that are no command are ignored.
   void Command(int id);
@@ -59,6 +61,10 @@ class MainWindow : public QDialog, public PictureWindow {
   void MarkGroup(int group, int selected_id);
   void MarkAllGroups();
   void OpenCommand();
+  void SaveSoundCommand();
+  // The commands' states as the program's state has them: Pause checked while the sound is
+  // paused, Save sound as enabled once there is a picture.
+  void UpdateCommands();
   void PreferenceCommand(int id);
   void LoadSettings();
   void SaveSettings();
@@ -79,6 +85,7 @@ class MainWindow : public QDialog, public PictureWindow {
   void ReturnFocus(QWidget* control);
 
   FileChooser choose_file_;
+  FileChooser choose_sound_file_;
   std::map<int, QAction*> actions_;
   QPushButton* play_ = nullptr;
   QPushButton* stop_ = nullptr;

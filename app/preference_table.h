@@ -1,4 +1,4 @@
-// The one table of the four playback preferences. It drives the Preferences menu (its
+// The one table of the five playback preferences. It drives the Preferences menu (its
 // submenus, items and check marks), the preference commands and the settings file.
 //
 // Each group is one field of Preferences and one submenu; each item is one menu command
@@ -25,13 +25,18 @@ struct PreferenceItem {
   int32_t value;
 };
 
-enum PreferenceGroupIndex : int { kRateGroup, kChannelGroup, kDirectionGroup, kLoopGroup };
+enum PreferenceGroupIndex : int {
+  kRateGroup,
+  kChannelGroup,
+  kDirectionGroup,
+  kLoopGroup,
+  kSizeGroup,
+};
 
 inline constexpr PreferenceGroup kPreferenceGroups[] = {
-    {"&Sample rate", &Preferences::sample_rate},
-    {"&Channel", &Preferences::channel},
-    {"&Direction", &Preferences::direction},
-    {"&Loop", &Preferences::loop_mode},
+    {"&Sample rate", &Preferences::sample_rate}, {"&Channel", &Preferences::channel},
+    {"&Direction", &Preferences::direction},     {"&Loop", &Preferences::loop_mode},
+    {"Si&ze", &Preferences::listening_size},
 };
 inline constexpr size_t kPreferenceGroupCount = std::size(kPreferenceGroups);
 
@@ -48,6 +53,11 @@ inline constexpr PreferenceItem kPreferenceItems[] = {
     {40016, "&Off", kLoopGroup, kLoopOff},
     {40017, "&Normal", kLoopGroup, kLoopNormal},
     {40018, "&Ping-pong", kLoopGroup, kLoopPingPong},
+    // The boxes of sound/picture_sound.h.
+    {40026, "&Original", kSizeGroup, kSizeOriginal},
+    {40027, "&Small: 320 × 240", kSizeGroup, kSizeSmall},
+    {40028, "&Medium: 640 × 480", kSizeGroup, kSizeMedium},
+    {40029, "&Large: 1280 × 960", kSizeGroup, kSizeLarge},
 };
 
 // The item with command id `id`, or null when `id` is no preference command.

@@ -64,7 +64,7 @@ int ReadSettings(const char* text, size_t size, Preferences* preferences) {
 int ReadSettingsFile(const char* file_name, Preferences* preferences) {
   FILE* file = std::fopen(file_name, "r");
   if (file == nullptr) return 0;
-  // Four lines are read at most, so nothing beyond four of the longest lines matters.
+  // One line a field is read at most, so nothing beyond that many of the longest lines matters.
   char text[kPreferenceGroupCount * kSettingsLineLength];
   const size_t size = std::fread(text, 1, sizeof text, file);
   std::fclose(file);

@@ -2,6 +2,9 @@
 //
 //   BM_BuildWaveform/<channel>   time per pixel in the "per_pixel" counter
 //   BM_PlainRead vs BM_LoadTarga the Targa loader against reading the same file's bytes
+//   BM_ScaleToSmall              scaling the picture to the Small listening size (320 x 240),
+//                                to set against BM_DecodeJpeg of the same picture: scaling a
+//                                photo should cost a small part of opening it
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "image/scale.h"
 #include "image/targa.h"
 #include "image/targa_write.h"
 #include "sound/preferences.h"
@@ -63,5 +67,18 @@ void BM_LoadTarga(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadTarga)->Unit(benchmark::kMillisecond);
+
+void BM_ScaleToSmall(benchmark::State& state) {
+  const Image& image = BenchPicture();
+  const PictureSize small = FitInside(image.width, image.height, 320, 240);
+  for (auto _ : state) {
+    ImagePtr scaled = ScaleImage(image, small);
+    benchmark::DoNotOptimize(scaled->pixels.get());
+  }
+  state.counters["per_pixel"] =
+      benchmark::Counter(double(image.pixel_count()) * double(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScaleToSmall)->Unit(benchmark::kMillisecond);
 
 }  // namespace

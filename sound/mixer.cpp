@@ -13,6 +13,7 @@
 struct Sample {
   Buffer<uint16_t> data;  // never changes while the sample lives
   uint32_t length = 0;
+  int32_t bias = -32768;  // added to a value, gives the voice's contribution
   int frequency = kMixRate;
   int loop_mode = 1;
 };
@@ -26,7 +27,6 @@ constexpr uint32_t kSlotMask = kVoiceCount - 1;
 constexpr uint32_t kMaxGeneration = UINT32_MAX >> kSlotBits;
 constexpr uint64_t kOne = uint64_t{1} << 32;  // one sample position in fixed point
 constexpr size_t kMaxSampleLength = size_t{1} << 31;
-constexpr int32_t kZeroLine = 32768;
 
 // One voice. The position runs over the played sequence, not the sample: for ping-pong its
 // period is 2n - 2 positions, position m past n - 1 reading sample 2n - 2 - m.
@@ -77,6 +77,7 @@ inline uint32_t voice_fold(const Voice& voice, uint32_t m) {
 // Adds `frames` frames of the voice to `sum`; frees the voice when a once-only playing ends.
 void voice_mix(Voice& voice, int32_t* sum, size_t frames) {
   const uint16_t* data = voice.sample->data.get();
+  const int32_t bias = voice.sample->bias;
   const uint32_t period = voice.period;
   const bool once = voice.loop_mode == kLoopOnce;
   for (size_t f = 0; f < frames; ++f) {
@@ -89,7 +90,7 @@ void voice_mix(Voice& voice, int32_t* sum, size_t frames) {
       const int32_t neighbour = data[voice_fold(voice, next)];
       value += int32_t((int64_t(neighbour - value) * fraction) >> 32);
     }
-    sum[f] += value - kZeroLine;
+    sum[f] += value + bias;
     voice.position += voice.step;
     if (voice.position >= uint64_t(period) << 32) {
       if (once) {
@@ -189,15 +190,34 @@ Sample* sample_create(const void* data, size_t length_bytes) {
   return sample.release();
 }
 
-void sample_free(Sample* sample) {
-  if (!sample) return;
+Sample* sample_adopt(Buffer<uint16_t> data, size_t length, int32_t offset) {
+  if (!data || length == 0 || length > kMaxSampleLength) return nullptr;
+  std::unique_ptr<Sample> sample(new (std::nothrow) Sample);
+  if (!sample) return nullptr;
+  sample->data = std::move(data);
+  sample->length = uint32_t(length);
+  sample->bias = offset - 32768;
+  return sample.release();
+}
+
+Buffer<uint16_t> sample_release(Sample* sample, size_t* length) {
+  *length = 0;
+  if (!sample) return nullptr;
   {
     DeviceLock lock;
     for (Voice& voice : voices) {
       if (voice.sample == sample) voice.sample = nullptr;
     }
   }
+  *length = sample->length;
+  Buffer<uint16_t> data = std::move(sample->data);
   delete sample;
+  return data;
+}
+
+void sample_free(Sample* sample) {
+  size_t length;
+  sample_release(sample, &length);
 }
 
 void sample_set_defaults(Sample* sample, int frequency) {

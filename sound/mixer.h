@@ -5,15 +5,18 @@
 // (SDL's AUDIO_S16SYS); 0 is silence. Every frame is the sum of what the playing voices give at
 // that moment, clamped to -32768 ... 32767.
 //
-// Samples are the sounds the voices play: copies of raw 16-bit unsigned (offset binary, 32768
-// is the zero line) mono data, each with a default playback frequency (kMixRate unless set) and
-// a loop mode (1 once, 2 loop forward, 4 ping-pong; once unless set). A voice contributes
-// its sample's value minus 32768. It steps through the sample by frequency / kMixRate sample
-// positions a frame, on a fixed-point position with 32 fractional bits, and interpolates
-// linearly between neighbouring samples; at kMixRate the frames are the sample's values, bit
-// for bit. Once plays 0 ... n-1 and frees its voice (between the last sample and the end
-// there is nothing to blend with, so the last value is held); loop forward plays 0 ... n-1, 0 ...
-// n-1, ...; ping-pong plays 0 ... n-1, n-2 ... 1, 0, 1 ... without repeating the end samples.
+// Samples are the sounds the voices play: raw 16-bit unsigned (offset binary, 32768 is the zero
+// line) mono data, each with a default playback frequency (kMixRate unless set) and a loop mode
+// (1 once, 2 loop forward, 4 ping-pong; once unless set). A voice contributes its sample's value
+// minus 32768. A sample is made from a copy of the caller's data, or takes over a buffer the
+// caller hands it, along with an offset that centres its values (a picture's sound is built
+// uncentred and its mean known only at the end; taking it over saves a copy and a pass). It steps
+// through the sample by frequency / kMixRate sample positions a frame, on a fixed-point position
+// with 32 fractional bits, and interpolates linearly between neighbouring samples; at kMixRate the
+// frames are the sample's values, bit for bit. Once plays 0 ... n-1 and frees its voice (between
+// the last sample and the end there is nothing to blend with, so the last value is held); loop
+// forward plays 0 ... n-1, 0 ... n-1, ...; ping-pong plays 0 ... n-1, n-2 ... 1, 0, 1 ... without
+// repeating the end samples.
 //
 // Who calls whom. The program's window thread calls everything declared here. While the
 // device is open, SDL's audio thread asks for a buffer of at most 1024 frames (about 23 ms)
@@ -40,6 +43,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "image/buffer.h"
 
 struct Sample;
 using VoiceHandle = uint32_t;
@@ -68,8 +73,16 @@ void mixer_render(int16_t* out, size_t frames);
 // machine byte order; an odd last byte is dropped). Null when that is no whole sample, more
 // than 2^31 samples, or when the memory cannot be had.
 Sample* sample_create(const void* data, size_t length_bytes);
+// A new sample that takes over `length` values in `data`, each heard as value + offset, which
+// must lie in 0 ... 65535: the same as a copy of the values with the offset added. Null, with
+// `data` freed, when that is no sample (see sample_create) or the memory for the record cannot
+// be had.
+Sample* sample_adopt(Buffer<uint16_t> data, size_t length, int32_t offset);
 // Stops the sample's voices and releases it.
 void sample_free(Sample* sample);
+// The same, handing back the sample's values for reuse: `*length` of them, their order and
+// content unspecified. Null (and *length 0) for a null sample.
+Buffer<uint16_t> sample_release(Sample* sample, size_t* length);
 // The frequency new playings of the sample start with. Values outside kMinFrequency ...
 // kMaxFrequency are ignored.
 void sample_set_defaults(Sample* sample, int frequency);

@@ -1,4 +1,4 @@
-// The four playback preferences. The viewer's Preferences menu and settings file change
+// The five playback preferences. The viewer's Preferences menu and settings file change
 // them; the sound output reads them whenever it rebuilds the sound.
 #pragma once
 
@@ -8,12 +8,16 @@ enum Channel : int32_t { kLuminance = 0, kRed = 1, kGreen = 2, kBlue = 3 };
 enum Direction : int32_t { kNormal = 0, kAlternate = 1 };
 // The loop codes the mixer understands.
 enum LoopMode : int32_t { kLoopOff = 1, kLoopNormal = 2, kLoopPingPong = 4 };
+// How large a picture is heard: as it is, or scaled down to fit 320 x 240, 640 x 480 or
+// 1280 x 960 (sound/picture_sound.h).
+enum ListeningSize : int32_t { kSizeOriginal = 0, kSizeSmall = 1, kSizeMedium = 2, kSizeLarge = 3 };
 
 struct Preferences {
   int32_t sample_rate = 44100;  // 11025, 22050 or 44100 samples per second
   int32_t channel = kLuminance;
   int32_t direction = kAlternate;  // snaking rows
   int32_t loop_mode = kLoopOff;
+  int32_t listening_size = kSizeOriginal;
 };
 
 // The program-wide preferences, at their defaults until the settings file is read.

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "sound/picture_sound.h"
 #include "sound/preferences.h"
-#include "sound/waveform.h"
 
 Sample* current_sample = nullptr;
 VoiceHandle current_voice = 0;
 
 namespace {
 
-// The shape of the picture current_sample was made from.
+// The shape of the picture current_sample was made from, as heard (at the listening size).
 int32_t sound_width = 0;
 int32_t sound_height = 0;
 
@@ -30,15 +30,22 @@ void SoundUpdate(const Image* image) {
   const Preferences& preferences = current_preferences;
   // No picture, a picture of no pixels, or a block whose memory could not be had all come
   // out as a block of no samples; the sample made from it is null, like any failed load.
-  SampleBlock block;
-  if (image) block = BuildWaveform(*image, preferences.channel, preferences.direction);
-  sample_free(current_sample);
-  current_sample = sample_create(block.samples.get(), block.count * sizeof(uint16_t));
+  // The old sample's memory is used again when it is large enough: a rebuild of the same
+  // picture (another channel, direction, rate or loop) then touches no fresh memory, and the
+  // new sample takes over the samples where they were made.
+  size_t spare_count = 0;
+  Buffer<uint16_t> spare = sample_release(current_sample, &spare_count);
+  current_sample = nullptr;
+  PictureSound sound;
+  if (image) {
+    ImageRows rows(*image);
+    MakePictureSound(rows, preferences, &sound, std::move(spare), spare_count);
+  }
+  current_sample = sample_adopt(std::move(sound.samples), sound.count, sound.offset);
   sample_set_defaults(current_sample, preferences.sample_rate);
   sample_set_loop_mode(current_sample, preferences.loop_mode);
-  sound_width = current_sample ? image->width : 0;
-  sound_height = current_sample ? image->height : 0;
-  // The block goes here; the sample keeps its own copy.
+  sound_width = current_sample ? sound.width : 0;
+  sound_height = current_sample ? sound.height : 0;
 }
 
 void SoundPlay() {

@@ -19,8 +19,9 @@ extern VoiceHandle current_voice;
 bool SoundOpen();
 // Closes the device and frees the current sample.
 void SoundClose();
-// Rebuilds current_sample from `image` with the current preferences' channel, direction,
-// sample rate and loop mode. Starts nothing; freeing the old sample silences its voice.
+// Rebuilds current_sample from `image` with the current preferences: the picture at the
+// listening size, its channel and direction (MakePictureSound), played at the sample rate in
+// the loop mode. Starts nothing; freeing the old sample silences its voice.
 // A null image, a picture of no pixels or a lack of memory leaves current_sample null.
 void SoundUpdate(const Image* image);
 // Stops the current voice, then starts the current sample from its beginning, if there is one,
@@ -43,8 +44,8 @@ struct SoundPlace {
   size_t position = 0;  // the sample sounding now, while playing or paused
   size_t length = 0;    // samples in the sound
   int32_t rate = 0;     // samples per second
-  // The picture the sound was made from: a row lasts `width` samples, and rows run from the
-  // top whatever the direction.
+  // The picture the sound was made from, as heard (at the listening size): a row lasts
+  // `width` samples, and rows run from the top whatever the direction.
   int32_t width = 0;
   int32_t height = 0;
 };

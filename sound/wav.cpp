@@ -1,11 +1,14 @@
 #include "sound/wav.h"
 
-#include <sys/uio.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
+#include <string>
+
+#include "image/buffer.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "WAV data is little-endian");
 
@@ -19,6 +22,22 @@ void PutU16(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);
 }
+
+// All of `size` bytes to `fd`, however many calls it takes.
+bool WriteAll(int fd, const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t written = write(fd, p, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    p += written;
+    size -= size_t(written);
+  }
+  return true;
+}
+
+// The values go out in pieces that stay in the cache between being made and being written.
+constexpr size_t kPiece = 64 * 1024;
 
 }  // namespace
 
@@ -42,48 +61,62 @@ bool WavHeader(size_t count, uint32_t sample_rate, uint8_t header[kWavHeaderSize
   return true;
 }
 
-bool WriteWav(std::FILE* out, const SampleBlock& block, uint32_t sample_rate) {
+bool WriteWavTo(int fd, const uint16_t* samples, size_t count, int32_t offset,
+                uint32_t sample_rate) {
   uint8_t header[kWavHeaderSize];
-  if (!WavHeader(block.count, sample_rate, header)) return false;
-  if (std::fwrite(header, 1, sizeof header, out) != sizeof header) return false;
-
-  // Flipping the top bit turns offset binary into two's complement; the host is
-  // little-endian, as the file is, so the values go out as they are in memory.
-  std::vector<uint16_t> chunk(32 * 1024);
-  for (size_t k = 0; k < block.count;) {
-    const size_t count = std::min(chunk.size(), block.count - k);
-    for (size_t i = 0; i < count; ++i) chunk[i] = uint16_t(block.samples[k + i] ^ 0x8000);
-    if (std::fwrite(chunk.data(), sizeof(uint16_t), count, out) != count) return false;
-    k += count;
+  if (!WavHeader(count, sample_rate, header)) {
+    errno = EFBIG;
+    return false;
   }
-  return true;
-}
-
-void ToWavValues(uint16_t* samples, size_t count, int32_t offset) {
-  // Centring and flipping the top bit at once: (s + offset) ^ 0x8000 = s + offset - 32768.
+  if (!WriteAll(fd, header, sizeof header)) return false;
+  // Centring and flipping the top bit at once: (s + offset) ^ 0x8000 = s + offset - 32768. The
+  // host is little-endian, as the file is, so the values go out as they are in memory.
   const uint16_t add = uint16_t(offset - 32768);
-  for (size_t k = 0; k < count; ++k) samples[k] = uint16_t(samples[k] + add);
-}
-
-bool WriteWavValues(int fd, const uint16_t* values, size_t count, uint32_t sample_rate) {
-  uint8_t header[kWavHeaderSize];
-  if (!WavHeader(count, sample_rate, header)) return false;
-  iovec parts[2] = {{header, sizeof header},
-                    {const_cast<uint16_t*>(values), count * sizeof(uint16_t)}};
-  // writev may write less than asked (a pipe, a signal); what is left goes out after.
-  int first = 0;
-  while (first < 2) {
-    const ssize_t written = writev(fd, parts + first, 2 - first);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    size_t left = size_t(written);
-    while (first < 2 && left >= parts[first].iov_len) left -= parts[first++].iov_len;
-    if (first < 2) {
-      parts[first].iov_base = static_cast<uint8_t*>(parts[first].iov_base) + left;
-      parts[first].iov_len -= left;
-    }
+  static thread_local uint16_t piece[kPiece];
+  for (size_t k = 0; k < count;) {
+    const size_t n = std::min(kPiece, count - k);
+    for (size_t i = 0; i < n; ++i) piece[i] = uint16_t(samples[k + i] + add);
+    if (!WriteAll(fd, piece, n * sizeof(uint16_t))) return false;
+    k += n;
   }
   return true;
+}
+
+bool WriteWavFile(const char* path, const uint16_t* samples, size_t count, int32_t offset,
+                  uint32_t sample_rate) {
+  if (samples == nullptr) {
+    errno = ENOMEM;
+    return false;
+  }
+  struct stat existing;
+  if (stat(path, &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = WriteWavTo(fd, samples, count, offset, sample_rate);
+    const int error = errno;
+    const bool closed = close(fd) == 0;
+    if (!written) errno = error;  // the first failure says why
+    return written && closed;
+  }
+  std::string temporary = std::string(path) + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);  // as if the file had been created plainly
+  bool ok = WriteWavTo(fd, samples, count, offset, sample_rate);
+  int error = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && std::rename(temporary.c_str(), path) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlink(temporary.c_str());
+    errno = error;
+  }
+  return ok;
 }

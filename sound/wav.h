@@ -1,11 +1,9 @@
-// RIFF/WAVE output of a sample block: PCM, mono, 16 bits, at a given sample rate.
+// RIFF/WAVE output of a picture's sound: PCM, mono, 16 bits, at a given sample rate. The one
+// writer of WAV files, for the render tool and the viewer's Save sound alike.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-
-#include "sound/waveform.h"
 
 constexpr size_t kWavHeaderSize = 44;
 
@@ -13,15 +11,17 @@ constexpr size_t kWavHeaderSize = 44;
 // 32-bit sizes.
 bool WavHeader(size_t count, uint32_t sample_rate, uint8_t header[kWavHeaderSize]);
 
-// The block's offset-binary samples are written as signed values (sample - 32768),
-// little-endian, behind a 44-byte header. False when a write fails.
-bool WriteWav(std::FILE* out, const SampleBlock& block, uint32_t sample_rate);
+// Writes the WAV file of `count` samples to `fd`. The samples are as WaveformBuilder writes
+// them, each centred by adding `offset` (its Offset()); the file holds the centred sample minus
+// 32768 as a signed little-endian value. False when a write fails, with errno saying why.
+bool WriteWavTo(int fd, const uint16_t* samples, size_t count, int32_t offset,
+                uint32_t sample_rate);
 
-// Turns samples as WaveformBuilder leaves them before Finish into the WAV file's values, in
-// place: each becomes the centred sample minus 32768, sample + offset - 32768, a signed 16-bit
-// value in the machine's (little-endian) order.
-void ToWavValues(uint16_t* samples, size_t count, int32_t offset);
-
-// Writes a WAV file of the `count` signed values to `fd`: the header and the values in one
-// go. False when a write fails.
-bool WriteWavValues(int fd, const uint16_t* values, size_t count, uint32_t sample_rate);
+// Writes the WAV to the file `path`. A regular file, or a new one, is written to a temporary
+// file beside it that is renamed into place only once everything is written, so a failure
+// never leaves a partial file and an older file stays as it was. Anything else, such as
+// /dev/null or a named pipe, is written into as it is: there is no partial file to avoid, and
+// renaming over it would replace the device itself. False on any failure, with errno saying
+// why; no samples (no memory) is a failure too.
+bool WriteWavFile(const char* path, const uint16_t* samples, size_t count, int32_t offset,
+                  uint32_t sample_rate);

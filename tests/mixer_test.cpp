@@ -288,6 +288,36 @@ TEST_F(MixerTest, MovingLandsOnTheSampleAndKeepsTheWay) {
   EXPECT_EQ(Render(2), (std::vector<int>{300, 400}));
 }
 
+// A sample that takes over uncentred values and their offset sounds exactly as a copy of the
+// centred values would, interpolation included; releasing it hands the values back.
+TEST_F(MixerTest, AnAdoptedSampleSoundsAsItsCentredCopy) {
+  const std::vector<int> centred = {-3000, 250, 7, 31000, -14000};
+  const int32_t offset = 32768 - 15000;
+  Buffer<uint16_t> values = buffer_new<uint16_t>(centred.size());
+  for (size_t i = 0; i < centred.size(); ++i) values[i] = uint16_t(centred[i] + 32768 - offset);
+  uint16_t* const memory = values.get();
+  Sample* adopted = sample_adopt(std::move(values), centred.size(), offset);
+  ASSERT_NE(adopted, nullptr);
+  EXPECT_EQ(sample_length(adopted), centred.size());
+  for (int loop_mode : {1, 4}) {
+    sample_set_defaults(adopted, 22050);
+    sample_set_loop_mode(adopted, loop_mode);
+    const VoiceHandle voice = voice_play(Make(centred, 22050, loop_mode));
+    const std::vector<int> copy = Render(24);
+    voice_stop(voice);
+    voice_play(adopted);
+    EXPECT_EQ(Render(24), copy) << "loop mode " << loop_mode;
+  }
+  size_t length = 0;
+  const Buffer<uint16_t> back = sample_release(adopted, &length);
+  EXPECT_EQ(back.get(), memory);
+  EXPECT_EQ(length, centred.size());
+  EXPECT_EQ(Render(2), (std::vector<int>{0, 0}));  // its voice went with it
+  EXPECT_EQ(sample_release(nullptr, &length), nullptr);
+  EXPECT_EQ(length, 0u);
+  EXPECT_EQ(sample_adopt(nullptr, 3, 0), nullptr);
+}
+
 TEST_F(MixerTest, CloseWithoutADeviceStopsEveryVoice) {
   const VoiceHandle voice = voice_play(Make({100}, kMixRate, 2));
   EXPECT_EQ(mixer_buffer_frames(), 0);

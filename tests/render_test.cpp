@@ -11,6 +11,7 @@
 #include "image/jpeg.h"
 #include "image/jpeg_write.h"
 #include "image/png_write.h"
+#include "image/scale.h"
 #include "image/targa_write.h"
 #include "image/webp_write.h"
 #include "sound/preferences.h"
@@ -93,6 +94,31 @@ TEST_F(RenderTool, OptionsChooseRateChannelAndDirection) {
     ASSERT_EQ(run.status, 0) << c.args << ": " << run.err;
     ExpectWav(ReadFileBytes(dir_.File("o.wav")), BuildWaveform(*picture_, c.channel, c.direction),
               c.rate);
+  }
+}
+
+TEST_F(RenderTool, SizeScalesALargerPictureDownBeforeItBecomesSound) {
+  const ImagePtr photo = NoiseImage(700, 500, 7);
+  ASSERT_TRUE(WriteFileBytes(dir_.File("photo.tga"), EncodeTarga(*photo)));
+  struct Case {
+    const char* args;
+    PictureSize heard;  // worked out by hand
+    int32_t channel;
+  } cases[] = {
+      {"", {700, 500}, kLuminance},
+      {"--size original", {700, 500}, kLuminance},
+      {"--size small", {320, 229}, kLuminance},  // 500 * 320 / 700 = 228.6
+      {"--channel blue --size medium", {640, 457}, kBlue},
+      {"--size large", {700, 500}, kLuminance},  // fits 1280 x 960
+  };
+  for (const Case& c : cases) {
+    const RunResult run =
+        Render(dir_, std::string(c.args) + " " + dir_.File("photo.tga") + " " + dir_.File("o.wav"));
+    ASSERT_EQ(run.status, 0) << c.args << ": " << run.err;
+    const ImagePtr scaled =
+        c.heard == PictureSize{700, 500} ? nullptr : ScaleImage(*photo, c.heard);
+    ExpectWav(ReadFileBytes(dir_.File("o.wav")),
+              BuildWaveform(scaled ? *scaled : *photo, c.channel, kAlternate), 44100);
   }
 }
 
@@ -245,6 +271,8 @@ TEST_F(RenderTool, BadUsageExitsWithTwo) {
       "--rate 8000 " + pic + " o.wav",
       "--channel alpha " + pic + " o.wav",
       "--direction",
+      "--size tiny " + pic + " o.wav",
+      "--size " + pic + " o.wav",
       "--loud " + pic + " o.wav",
       pic + " a.wav b.wav",
   };

@@ -15,28 +15,28 @@
 namespace {
 
 struct Prefs {
-  int32_t sample_rate, channel, direction, loop_mode;
+  int32_t sample_rate, channel, direction, loop_mode, listening_size;
 };
 
 Prefs Of(const Preferences& p) {
-  return {p.sample_rate, p.channel, p.direction, p.loop_mode};
+  return {p.sample_rate, p.channel, p.direction, p.loop_mode, p.listening_size};
 }
 
 bool operator==(const Prefs& a, const Prefs& b) {
   return a.sample_rate == b.sample_rate && a.channel == b.channel && a.direction == b.direction &&
-         a.loop_mode == b.loop_mode;
+         a.loop_mode == b.loop_mode && a.listening_size == b.listening_size;
 }
 
 std::ostream& operator<<(std::ostream& out, const Prefs& p) {
   return out << "{" << p.sample_rate << ", " << p.channel << ", " << p.direction << ", "
-             << p.loop_mode << "}";
+             << p.loop_mode << ", " << p.listening_size << "}";
 }
 
 std::string Text(const std::vector<uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-const Prefs kDefaults = {44100, 0, 1, 1};
+const Prefs kDefaults = {44100, 0, 1, 1, 0};
 
 }  // namespace
 
@@ -48,27 +48,31 @@ TEST(ReadSettings, ReadsLineByLineAndStopsAtTheFirstUnreadableLine) {
     int fields;
     Prefs expected;
   } cases[] = {
-      {"all four", "22050\n2\n0\n4\n", 4, {22050, 2, 0, 4}},
-      {"unknown rate", "8000\n", 1, {44100, 0, 1, 1}},
-      {"two lines", "11025\n3\n", 2, {11025, 3, 1, 1}},
-      {"abc stops before a good line", "11025\n2\nabc\n2\n", 2, {11025, 2, 1, 1}},
-      {"out-of-table values", "11025\n7\n5\n3\n", 4, {11025, 0, 1, 1}},
-      {"text after the number", "22050 Hz\n1 red\n", 2, {22050, 1, 1, 1}},
-      {"white space and signs", "  +22050\n\t-0\n+0\n -4\n", 4, {22050, 0, 0, 1}},
+      {"all five", "22050\n2\n0\n4\n2\n", 5, {22050, 2, 0, 4, 2}},
+      {"four, as saved before the size", "22050\n2\n0\n4\n", 4, {22050, 2, 0, 4, 0}},
+      {"unknown rate", "8000\n", 1, {44100, 0, 1, 1, 0}},
+      {"two lines", "11025\n3\n", 2, {11025, 3, 1, 1, 0}},
+      {"abc stops before a good line", "11025\n2\nabc\n2\n", 2, {11025, 2, 1, 1, 0}},
+      {"out-of-table values", "11025\n7\n5\n3\n", 4, {11025, 0, 1, 1, 0}},
+      {"text after the number", "22050 Hz\n1 red\n", 2, {22050, 1, 1, 1, 0}},
+      {"white space and signs", "  +22050\n\t-0\n+0\n -4\n", 4, {22050, 0, 0, 1, 0}},
       {"negative rate", "-11025\n", 1, kDefaults},
       {"beyond 32 bits is not wrapped", "4294989346\n-4294967294\n", 2, kDefaults},
-      {"long line is split", "22050" + spaces + "3\n0\n", 3, {22050, 3, 0, 1}},
-      {"999 bytes then the newline", "22050" + spaces + "\n2\n", 1, {22050, 0, 1, 1}},
-      {"empty line stops", "22050\n\n2\n", 1, {22050, 0, 1, 1}},
+      {"long line is split", "22050" + spaces + "3\n0\n", 3, {22050, 3, 0, 1, 0}},
+      {"999 bytes then the newline", "22050" + spaces + "\n2\n", 1, {22050, 0, 1, 1, 0}},
+      {"empty line stops", "22050\n\n2\n", 1, {22050, 0, 1, 1, 0}},
       {"blank line stops", "   \n2\n", 0, kDefaults},
-      {"no last newline", "22050\n2", 2, {22050, 2, 1, 1}},
-      {"CR LF lines", "11025\r\n3\r\n0\r\n", 3, {11025, 3, 0, 1}},
+      {"no last newline", "22050\n2", 2, {22050, 2, 1, 1, 0}},
+      {"CR LF lines", "11025\r\n3\r\n0\r\n", 3, {11025, 3, 0, 1, 0}},
       {"zero byte ends a line",
        std::string("\0"
                    "22050\n",
                    7),
        0, kDefaults},
-      {"lines after the fourth", "11025\n1\n0\n2\n9\n", 4, {11025, 1, 0, 2}},
+      {"unknown size", "11025\n1\n0\n2\n9\n", 5, {11025, 1, 0, 2, 0}},
+      {"negative size", "11025\n1\n0\n2\n-3\n", 5, {11025, 1, 0, 2, 0}},
+      {"a word for the size", "11025\n1\n0\n2\nlarge\n", 4, {11025, 1, 0, 2, 0}},
+      {"lines after the fifth", "11025\n1\n0\n2\n3\n1\n", 5, {11025, 1, 0, 2, 3}},
       {"empty", "", 0, kDefaults},
   };
   for (const Case& c : cases) {
@@ -79,10 +83,10 @@ TEST(ReadSettings, ReadsLineByLineAndStopsAtTheFirstUnreadableLine) {
 }
 
 TEST(ReadSettings, FieldsNotReadKeepTheirValues) {
-  Preferences preferences{22050, kBlue, kNormal, kLoopPingPong};
+  Preferences preferences{22050, kBlue, kNormal, kLoopPingPong, kSizeMedium};
   const std::string text = "11025\nx\n1\n1\n";
   EXPECT_EQ(ReadSettings(text.data(), text.size(), &preferences), 1);
-  EXPECT_EQ(Of(preferences), (Prefs{11025, kBlue, kNormal, kLoopPingPong}));
+  EXPECT_EQ(Of(preferences), (Prefs{11025, kBlue, kNormal, kLoopPingPong, kSizeMedium}));
 }
 
 class SettingsFile : public ::testing::Test {
@@ -99,20 +103,20 @@ class SettingsFile : public ::testing::Test {
 };
 
 TEST_F(SettingsFile, MissingFileSetsNothing) {
-  Preferences preferences{22050, kRed, kNormal, kLoopNormal};
+  Preferences preferences{22050, kRed, kNormal, kLoopNormal, kSizeSmall};
   EXPECT_EQ(ReadSettingsFile(File().c_str(), &preferences), 0);
-  EXPECT_EQ(Of(preferences), (Prefs{22050, kRed, kNormal, kLoopNormal}));
+  EXPECT_EQ(Of(preferences), (Prefs{22050, kRed, kNormal, kLoopNormal, kSizeSmall}));
 }
 
 TEST_F(SettingsFile, WritesOneLinePerFieldAndReadsThemBack) {
   ASSERT_TRUE(WriteFileBytes(File(), {'o', 'l', 'd', '\n'}));
-  const Preferences saved{11025, kGreen, kNormal, kLoopPingPong};
+  const Preferences saved{11025, kGreen, kNormal, kLoopPingPong, kSizeLarge};
   ASSERT_TRUE(WriteSettingsFile(File().c_str(), saved));
-  EXPECT_EQ(Text(ReadFileBytes(File())), "11025\n2\n0\n4\n");
+  EXPECT_EQ(Text(ReadFileBytes(File())), "11025\n2\n0\n4\n3\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"sonigraf.ini"});
 
   Preferences read;
-  EXPECT_EQ(ReadSettingsFile(File().c_str(), &read), 4);
+  EXPECT_EQ(ReadSettingsFile(File().c_str(), &read), 5);
   EXPECT_EQ(Of(read), Of(saved));
 }
 
@@ -151,6 +155,6 @@ TEST_F(SettingsFile, ALeftOverTemporaryIsReplaced) {
   const std::string temporary = File() + "." + std::to_string(long(getpid())) + ".tmp";
   ASSERT_TRUE(WriteFileBytes(temporary, {'x'}));
   ASSERT_TRUE(WriteSettingsFile(File().c_str(), Preferences{}));
-  EXPECT_EQ(Text(ReadFileBytes(File())), "44100\n0\n1\n1\n");
+  EXPECT_EQ(Text(ReadFileBytes(File())), "44100\n0\n1\n1\n0\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"sonigraf.ini"});
 }

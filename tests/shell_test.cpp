@@ -8,6 +8,7 @@
 #include "app/braille.h"
 #include "app/listening_text.h"
 #include "app/sonigraf.h"
+#include "app/sound_saving.h"
 #include "app/title.h"
 
 TEST(Title, ShowsTheFileNamePartOfThePath) {
@@ -25,6 +26,26 @@ TEST(Title, ShowsTheFileNamePartOfThePath) {
       {"", "Sonigraf - []"},
   };
   for (const Case& c : cases) EXPECT_EQ(TitleText(FileNamePart(c.path)), c.title) << c.path;
+}
+
+TEST(SoundSaving, OffersThePicturesNameAsAWavFileInTheLastFolder) {
+  struct Case {
+    const char* last_path;
+    const char* picture_name;
+    const char* offered;
+  } cases[] = {
+      {"/home/ann/pictures/gradient.tga", "gradient.tga", "/home/ann/pictures/gradient.wav"},
+      {"cat.JPG", "cat.JPG", "cat.wav"},
+      {"my.pictures/a.b.jpg", "a.b.jpg", "my.pictures/a.b.wav"},
+      {"/tmp/missing.tga", "cat.jpg", "/tmp/cat.wav"},  // the last path was no picture
+      {"dir/.tga", ".tga", "dir/.tga.wav"},             // the dot starts the name: no ending
+      {"dir/noending", "noending", "dir/noending.wav"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SuggestedSoundPath(c.last_path, c.picture_name), c.offered) << c.last_path;
+  }
+  EXPECT_EQ(SavedText("/home/ann/sounds/gradient.wav"), "Saved gradient.wav");
+  EXPECT_EQ(SaveSoundErrorText("/x/y.wav"), "Error saving sound /x/y.wav\n");
 }
 
 TEST(CurrentPath, TakesPathsThatFitAndRefusesOthersWhole) {

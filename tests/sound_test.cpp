@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "image/scale.h"
 #include "sound/preferences.h"
 #include "sound/sound.h"
 #include "sound/waveform.h"
@@ -200,6 +201,27 @@ TEST_F(SoundTest, ListeningFollowsPlayPauseMovesAndTheEnd) {
   SoundUpdate(nullptr);
   EXPECT_EQ(SoundWhere().state, SoundState::kNoSound);
   EXPECT_EQ(SoundWhere().width, 0);
+}
+
+// The sound is made from the picture at the listening size, and the listening place counts
+// the rows of what is heard; the picture itself is left as it was.
+TEST_F(SoundTest, UpdateHearsThePictureAtTheListeningSize) {
+  ImagePtr image = NoiseImage(700, 500, 4);
+  const std::vector<uint32_t> pixels(image->pixels.get(), image->pixels.get() + 350000);
+  current_preferences.listening_size = kSizeSmall;
+  SoundUpdate(image.get());
+  const SoundPlace place = SoundWhere();
+  EXPECT_EQ(place.width, 320);
+  EXPECT_EQ(place.height, 229);  // 500 * 320 / 700 = 228.6
+  EXPECT_EQ(place.length, 320u * 229u);
+  SoundPlay();
+  EXPECT_EQ(Render(320 * 229), Expected(*ScaleImage(*image, {320, 229})));
+  EXPECT_EQ(std::vector<uint32_t>(image->pixels.get(), image->pixels.get() + 350000), pixels);
+
+  current_preferences.listening_size = kSizeOriginal;
+  SoundUpdate(image.get());
+  EXPECT_EQ(SoundWhere().height, 500);
+  EXPECT_EQ(SoundWhere().length, 350000u);
 }
 
 // Sets the driver for this binary's SDL device tests, before SDL starts in SoundOpen.

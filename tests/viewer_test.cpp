@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -33,11 +35,13 @@
 #include "app/main_window.h"
 #include "app/open_dialog.h"
 #include "app/preference_table.h"
+#include "app/save_dialog.h"
 #include "app/sonigraf.h"
 #include "app/viewer.h"
 #include "image/gif_write.h"
 #include "image/jpeg_write.h"
 #include "image/png_write.h"
+#include "image/scale.h"
 #include "image/targa_write.h"
 #include "image/webp_write.h"
 #include "sound/preferences.h"
@@ -47,7 +51,7 @@
 
 namespace {
 
-const std::vector<int> kDefaultChecks = {40006, 40012, 40014, 40016};
+const std::vector<int> kDefaultChecks = {40006, 40012, 40014, 40016, 40026};
 
 // What the screen reader reads out from the status line: its name each time it starts showing
 // (see app/status_line.h).
@@ -107,6 +111,7 @@ TEST_F(Viewer, TheMenuIsLaidOutWithItsMnemonicsAndIds) {
     list(top->menu(), top->text());
   const std::vector<std::string> expected = {
       "&File/&Open 40001",
+      "&File/Save &sound as… 40030",
       "&File/-",
       "&File/E&xit 40002",
       "&Sound/&Play\tF5 40020",
@@ -127,6 +132,10 @@ TEST_F(Viewer, TheMenuIsLaidOutWithItsMnemonicsAndIds) {
       "&Preferences/&Loop/&Off 40016",
       "&Preferences/&Loop/&Normal 40017",
       "&Preferences/&Loop/&Ping-pong 40018",
+      "&Preferences/Si&ze/&Original 40026",
+      "&Preferences/Si&ze/&Small: 320 × 240 40027",
+      "&Preferences/Si&ze/&Medium: 640 × 480 40028",
+      "&Preferences/Si&ze/&Large: 1280 × 960 40029",
       "&Preferences/S&ave 40019",
       "&Help/&About 40003",
   };
@@ -288,6 +297,7 @@ TEST_F(Viewer, DropOpensOnlyTheFirstFileAndPlaysIt) {
   Picture("third.tga", 5, 5, 3);
   window_->show();
   Spoken spoken(window_->Status());
+  EXPECT_FALSE(window_->Action(40030)->isEnabled());
   EXPECT_TRUE(Drop({Url("first.tga"), Url("second.tga"), Url("third.tga")}).empty());
   EXPECT_EQ(Title(), "Sonigraf - [first.tga]");
   // Nothing takes the focus, so the facts are spoken as the sound starts.
@@ -296,6 +306,7 @@ TEST_F(Viewer, DropOpensOnlyTheFirstFileAndPlaysIt) {
   EXPECT_EQ(sample_length(current_sample), 600u);
   EXPECT_TRUE(voice_is_playing(current_voice));
   EXPECT_EQ(Heard(600), SoundOf(*first, kLuminance, kAlternate));
+  EXPECT_TRUE(window_->Action(40030)->isEnabled());  // Save sound as
 }
 
 TEST_F(Viewer, DroppingAnUnknownFileReportsItAndPlaysNothing) {
@@ -343,12 +354,12 @@ TEST_F(Viewer, PlayAndStop) {
 TEST_F(Viewer, APreferenceWithNoPictureOnlyMovesTheCheckMark) {
   window_->Action(40009)->trigger();  // &Red
   EXPECT_EQ(current_preferences.channel, kRed);
-  EXPECT_EQ(CheckedIds(), (std::vector<int>{40006, 40009, 40014, 40016}));
+  EXPECT_EQ(CheckedIds(), (std::vector<int>{40006, 40009, 40014, 40016, 40026}));
   EXPECT_EQ(current_sample, nullptr);
   window_->Action(40018)->trigger();  // &Ping-pong
   window_->Action(40012)->trigger();  // &Luminance
   window_->Action(40005)->trigger();  // &22050
-  EXPECT_EQ(CheckedIds(), (std::vector<int>{40005, 40012, 40014, 40018}));
+  EXPECT_EQ(CheckedIds(), (std::vector<int>{40005, 40012, 40014, 40018, 40026}));
   EXPECT_EQ(current_sample, nullptr);
 }
 
@@ -371,7 +382,7 @@ TEST_F(Viewer, APreferenceRebuildsTheSoundWithoutStartingIt) {
   EXPECT_EQ(sample_frequency(current_sample), 11025);
   EXPECT_EQ(sample_loop_mode(current_sample), kLoopNormal);
   EXPECT_FALSE(voice_is_playing(current_voice));
-  EXPECT_EQ(CheckedIds(), (std::vector<int>{40004, 40009, 40013, 40017}));
+  EXPECT_EQ(CheckedIds(), (std::vector<int>{40004, 40009, 40013, 40017, 40026}));
 }
 
 TEST_F(Viewer, ReadsTheSettingsFileAsTheWindowOpens) {
@@ -379,11 +390,14 @@ TEST_F(Viewer, ReadsTheSettingsFileAsTheWindowOpens) {
     const char* text;  // null: no file
     std::vector<int> checked;
   } cases[] = {
-      {"22050\n2\n0\n4\n", {40005, 40010, 40013, 40018}},
+      {"22050\n2\n0\n4\n", {40005, 40010, 40013, 40018, 40026}},  // saved before the size
+      {"22050\n2\n0\n4\n1\n", {40005, 40010, 40013, 40018, 40027}},
+      {"44100\n0\n1\n2\n3\n", {40006, 40012, 40014, 40017, 40029}},
+      {"11025\n1\n0\n1\n4\n", {40004, 40009, 40013, 40016, 40026}},  // no such size
       {"8000\n", kDefaultChecks},
-      {"11025\n3\n", {40004, 40011, 40014, 40016}},
-      {"22050\n1\nabc\n4\n", {40005, 40009, 40014, 40016}},
-      {"11025\n2\n5\n3\n", {40004, 40010, 40014, 40016}},
+      {"11025\n3\n", {40004, 40011, 40014, 40016, 40026}},
+      {"22050\n1\nabc\n4\n2\n", {40005, 40009, 40014, 40016, 40026}},
+      {"11025\n2\n5\n3\n", {40004, 40010, 40014, 40016, 40026}},
       {nullptr, kDefaultChecks},
   };
   for (const Case& c : cases) {
@@ -400,15 +414,16 @@ TEST_F(Viewer, ReadsTheSettingsFileAsTheWindowOpens) {
 }
 
 TEST_F(Viewer, SaveAndRestartRestoresTheChoices) {
-  for (int id : {40004, 40011, 40013, 40018}) window_->Action(id)->trigger();
+  for (int id : {40004, 40011, 40013, 40018, 40028}) window_->Action(id)->trigger();
   EXPECT_TRUE(Messages([&] { window_->Action(40019)->trigger(); }).empty());
   const std::vector<uint8_t> saved = ReadFileBytes("sonigraf.ini");
-  EXPECT_EQ(std::string(saved.begin(), saved.end()), "11025\n3\n0\n4\n");
+  EXPECT_EQ(std::string(saved.begin(), saved.end()), "11025\n3\n0\n4\n2\n");
 
   current_preferences = Preferences{};
   Restart();
-  EXPECT_EQ(CheckedIds(), (std::vector<int>{40004, 40011, 40013, 40018}));
+  EXPECT_EQ(CheckedIds(), (std::vector<int>{40004, 40011, 40013, 40018, 40028}));
   EXPECT_EQ(current_preferences.loop_mode, kLoopPingPong);
+  EXPECT_EQ(current_preferences.listening_size, kSizeMedium);
 
   // Nothing is saved except by Save.
   window_->Action(40005)->trigger();
@@ -426,6 +441,243 @@ TEST_F(Viewer, AFailedSaveIsReportedAndLeavesTheOldFile) {
   EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
   EXPECT_EQ(messages[0].owner, window_.get());
   EXPECT_TRUE(std::filesystem::is_directory("sonigraf.ini"));
+}
+
+// A photo larger than the Small box: the size changes what is heard, not the picture kept.
+TEST_F(Viewer, TheSizeRebuildsTheSoundFromTheWholePicture) {
+  const ImagePtr picture = Picture("photo.tga", 700, 500);
+  ASSERT_TRUE(Open("photo.tga").empty());
+  window_->show();
+  Spoken spoken(window_->Status());
+  window_->PlayButton()->click();
+  const VoiceHandle playing = current_voice;
+
+  window_->Action(40027)->trigger();  // &Small
+  EXPECT_EQ(CheckedIds(), (std::vector<int>{40006, 40012, 40014, 40016, 40027}));
+  EXPECT_FALSE(voice_is_playing(playing));
+  EXPECT_EQ(Heard(100), Silence(100));
+  ASSERT_NE(current_image, nullptr);
+  EXPECT_EQ(current_image->width, 700);
+  EXPECT_EQ(current_image->height, 500);
+  const std::vector<int16_t> small =
+      SoundOf(*ScaleImage(*picture, {320, 229}), kLuminance, kAlternate);  // 228.6 rows
+  window_->PlayButton()->click();
+  EXPECT_EQ(Heard(320 * 100 + 5), std::vector<int16_t>(small.begin(), small.begin() + 32005));
+  // Where counts the rows heard; the facts keep the picture's own size and the length heard.
+  window_->Command(40025);
+  window_->StopButton()->click();
+  window_->Command(40025);
+  EXPECT_EQ(spoken.Take(), (Said{"Row 101 of 229, 0.7 of 1.7 seconds",
+                                 "Stopped, photo.tga: 700 by 500 pixels, 1.7 seconds"}));
+
+  window_->Action(40028)->trigger();  // &Medium: 640 x 457
+  EXPECT_EQ(SoundWhere().height, 457);
+  window_->Action(40026)->trigger();  // &Original
+  window_->Command(40025);
+  EXPECT_EQ(spoken.Take(), Said{"Stopped, photo.tga: 700 by 500 pixels, 7.9 seconds"});
+  window_->PlayButton()->click();
+  EXPECT_EQ(Heard(350000), SoundOf(*picture, kLuminance, kAlternate));
+}
+
+namespace {
+
+// What the render tool writes for `picture` with `options`, into `output`.
+std::vector<uint8_t> Rendered(const std::string& options, const std::string& picture,
+                              const std::string& output) {
+  const std::string command =
+      std::string(SONIGRAF_RENDER) + " " + options + " '" + picture + "' '" + output + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return ReadFileBytes(output);
+}
+
+}  // namespace
+
+TEST_F(Viewer, SaveSoundAsWritesWhatTheRenderToolWrites) {
+  // Nothing to save before a picture is open.
+  EXPECT_FALSE(window_->Action(40030)->isEnabled());
+  window_->Command(40030);
+  EXPECT_TRUE(offered_sounds_.empty());
+
+  Picture("photo.tga", 700, 500);
+  ASSERT_TRUE(Open(dir_.File("photo.tga")).empty());
+  EXPECT_TRUE(window_->Action(40030)->isEnabled());
+  for (int id : {40005, 40009, 40013, 40018, 40027}) window_->Action(id)->trigger();
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  window_->StopButton()->setFocus();
+  Spoken spoken(window_->Status());
+
+  EXPECT_TRUE(SaveSoundAs(dir_.File("photo sound.wav")).empty());
+  // The dialog offers the picture's name as a WAV file beside it.
+  EXPECT_EQ(offered_sounds_, std::vector<std::string>{dir_.File("photo.wav")});
+  EXPECT_EQ(spoken.Take(), Said{"Saved photo sound.wav"});
+  EXPECT_EQ(window_->Status()->text(), "Saved photo sound.wav");
+  EXPECT_EQ(QApplication::focusWidget(), window_->StopButton());
+  const std::vector<uint8_t> saved = ReadFileBytes(dir_.File("photo sound.wav"));
+  EXPECT_EQ(saved.size(), 44u + 2 * 320 * 229);  // the Small sound
+  EXPECT_EQ(saved, Rendered("--rate 22050 --channel red --direction normal --size small",
+                            dir_.File("photo.tga"), dir_.File("tool.wav")));
+
+  // A file that is there is replaced (the dialog has asked); the saved file is new.
+  window_->Action(40029)->trigger();  // &Large: the picture as it is
+  ASSERT_TRUE(WriteFileBytes(dir_.File("old.wav"), {'o', 'l', 'd'}));
+  EXPECT_TRUE(SaveSoundAs(dir_.File("old.wav")).empty());
+  EXPECT_EQ(spoken.Take(), Said{"Saved old.wav"});
+  EXPECT_EQ(ReadFileBytes(dir_.File("old.wav")),
+            Rendered("--rate 22050 --channel red --direction normal --size large",
+                     dir_.File("photo.tga"), dir_.File("tool.wav")));
+
+  // Cancelled: nothing written, nothing said.
+  EXPECT_TRUE(SaveSoundAs(std::nullopt).empty());
+  EXPECT_TRUE(spoken.Take().empty());
+  EXPECT_EQ(QApplication::focusWidget(), window_->StopButton());
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"old.wav", "photo sound.wav", "photo.tga", "tool.wav"}));
+}
+
+TEST_F(Viewer, AFailedSaveOfTheSoundIsReportedAndLeavesTheOldFile) {
+  Picture("photo.tga", 70, 50);
+  ASSERT_TRUE(Open("photo.tga").empty());
+  std::filesystem::create_directory("locked");
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  ASSERT_TRUE(WriteFileBytes("locked/sound.wav", old));
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  window_->PlayButton()->setFocus();
+  Spoken spoken(window_->Status());
+  std::vector<Message> messages;
+  {
+    // The file itself could be written over; only a new file beside it cannot be made.
+    ReadOnlyFolder locked(dir_.File("locked"));
+    messages = SaveSoundAs(dir_.File("locked/sound.wav"));
+  }
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].caption, "Error");
+  EXPECT_EQ(messages[0].text,
+            QString::fromStdString("Error saving sound " + dir_.File("locked/sound.wav") + "\n"));
+  EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(messages[0].owner, window_.get());
+  EXPECT_FALSE(messages[0].busy_pointer);
+  EXPECT_EQ(ReadFileBytes("locked/sound.wav"), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("locked"),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_TRUE(spoken.Take().empty());
+  // Once the window system has made the window active again.
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return QApplication::focusWidget() == window_->PlayButton(); }, 2000));
+}
+
+// The Save sound as dialog itself: a typed name gets ".wav"; a file that is there is replaced
+// only when the user says so; and after it the window is active with the focus where it was,
+// even when Return reached the dialog past the file-name completer's open list.
+TEST_F(Viewer, TheSaveDialogAddsWavAndAsksBeforeReplacing) {
+  Picture("gradient.tga", 40, 30);
+  ASSERT_TRUE(Open("gradient.tga").empty());
+  window_->SetSoundFileChooser(ChooseSoundFile);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  Spoken spoken(window_->Status());
+
+  enum class Answer { kNotAsked, kYes, kNo };
+  struct Seen {
+    QString title;
+    QStringList offered;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    bool asked = false;
+    bool popup_open_at_the_end = false;
+  };
+  // The user types `typed` and presses Return, past the completer's list when it lists a file
+  // (`listed`); asked to replace, answers `answer`, and after No cancels the dialog.
+  auto save_as = [&](const char* typed, bool listed, Answer answer) {
+    Seen seen;
+    window_->StopButton()->setFocus();
+    bool typed_it = false;
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        seen.asked = true;
+        box->button(answer == Answer::kYes ? QMessageBox::Yes : QMessageBox::No)->click();
+        return;
+      }
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      if (dialog == nullptr) return;
+      if (typed_it) {
+        if (seen.asked) dialog->reject();  // after No
+        return;
+      }
+      typed_it = true;
+      seen.title = dialog->windowTitle();
+      seen.offered = dialog->selectedFiles();
+      seen.mode = dialog->acceptMode();
+      QObject::connect(dialog, &QDialog::finished, [&] {
+        seen.popup_open_at_the_end = QApplication::activePopupWidget() != nullptr;
+      });
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      EXPECT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 5000));
+      name->selectAll();
+      QTest::keyClicks(name, typed);
+      // The list opens once the folder has been read.
+      if (listed) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+              name->completer()->complete();
+              return QApplication::activePopupWidget() != nullptr;
+            },
+            5000));
+      }
+      QCoreApplication::postEvent(name,
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+      QCoreApplication::postEvent(
+          name, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+    });
+    user.start();
+    window_->Action(40030)->trigger();
+    QTest::qWait(50);  // the window system's activation
+    EXPECT_EQ(QApplication::activeWindow(), window_.get());
+    EXPECT_EQ(QApplication::focusWidget(), window_->StopButton());
+    return seen;
+  };
+
+  const Seen first = save_as("mine", false, Answer::kNotAsked);
+  EXPECT_EQ(first.title, "Save sound as");
+  EXPECT_EQ(first.mode, QFileDialog::AcceptSave);
+  EXPECT_EQ(first.offered, QStringList{QString::fromStdString(dir_.File("gradient.wav"))});
+  EXPECT_FALSE(first.asked);
+  EXPECT_EQ(spoken.Take(), Said{"Saved mine.wav"});
+  const std::vector<uint8_t> luminance = ReadFileBytes("mine.wav");
+  EXPECT_EQ(luminance.size(), 44u + 2 * 40 * 30);
+
+  window_->Action(40009)->trigger();  // &Red: another sound
+  const Seen kept = save_as("mine", true, Answer::kNo);
+  EXPECT_TRUE(kept.asked);
+  EXPECT_FALSE(kept.popup_open_at_the_end);
+  EXPECT_TRUE(spoken.Take().empty());
+  EXPECT_EQ(ReadFileBytes("mine.wav"), luminance);
+
+  const Seen replaced = save_as("mine", true, Answer::kYes);
+  EXPECT_TRUE(replaced.asked);
+  EXPECT_FALSE(replaced.popup_open_at_the_end);
+  EXPECT_EQ(spoken.Take(), Said{"Saved mine.wav"});
+  const std::vector<uint8_t> red = ReadFileBytes("mine.wav");
+  EXPECT_EQ(red.size(), luminance.size());
+  EXPECT_NE(red, luminance);
+
+  // A new name while the list offers mine.wav: saved at once, and the list closed with the
+  // dialog.
+  const Seen beside = save_as("mi", true, Answer::kNotAsked);
+  EXPECT_FALSE(beside.asked);
+  EXPECT_FALSE(beside.popup_open_at_the_end);
+  EXPECT_EQ(spoken.Take(), Said{"Saved mi.wav"});
+  EXPECT_EQ(ReadFileBytes("mi.wav"), red);
+  EXPECT_FALSE(std::filesystem::exists("mine"));
+  EXPECT_FALSE(std::filesystem::exists("mi"));
 }
 
 TEST_F(Viewer, AboutBox) {
@@ -457,7 +709,7 @@ TEST_F(Viewer, EscapeKeepsTheWindowOpenExitAndTheCloseBoxEndIt) {
 }
 
 TEST_F(Viewer, IgnoresUnknownCommands) {
-  for (int id : {0, 2, 1002, 40000, 40007, 40008, 40015, 40099}) window_->Command(id);
+  for (int id : {0, 2, 1002, 40000, 40007, 40008, 40015, 40031, 40099}) window_->Command(id);
   EXPECT_EQ(CheckedIds(), kDefaultChecks);
   EXPECT_TRUE(window_->isHidden());
 }
@@ -498,6 +750,7 @@ TEST_F(Viewer, EveryControlIsNamedForAScreenReader) {
     bool checked;
   } items[] = {
       {{"File", "Open"}, QAccessible::MenuItem, false},
+      {{"File", "Save sound as…"}, QAccessible::MenuItem, false},
       {{"File", "Exit"}, QAccessible::MenuItem, false},
       {{"Sound", "Play\tF5"}, QAccessible::MenuItem, false},
       {{"Sound", "Pause\tF6"}, QAccessible::CheckBox, false},
@@ -508,6 +761,9 @@ TEST_F(Viewer, EveryControlIsNamedForAScreenReader) {
       {{"Preferences", "Channel", "Blue"}, QAccessible::CheckBox, false},
       {{"Preferences", "Direction", "Alternate"}, QAccessible::CheckBox, true},
       {{"Preferences", "Loop", "Ping-pong"}, QAccessible::CheckBox, false},
+      {{"Preferences", "Size", "Original"}, QAccessible::CheckBox, true},
+      {{"Preferences", "Size", "Small: 320 × 240"}, QAccessible::CheckBox, false},
+      {{"Preferences", "Size", "Large: 1280 × 960"}, QAccessible::CheckBox, false},
       {{"Preferences", "Save"}, QAccessible::MenuItem, false},
       {{"Help", "About"}, QAccessible::MenuItem, false},
   };
@@ -585,7 +841,7 @@ TEST_F(Viewer, WorksFromTheKeyboard) {
   EXPECT_EQ(submenu->title(), "&Sample rate");
   QTest::keyClick(submenu, Qt::Key_1);
   EXPECT_EQ(current_preferences.sample_rate, 11025);
-  EXPECT_EQ(CheckedIds(), (std::vector<int>{40004, 40012, 40014, 40016}));
+  EXPECT_EQ(CheckedIds(), (std::vector<int>{40004, 40012, 40014, 40016, 40026}));
 }
 
 TEST_F(Viewer, TheOpenDialogTakesATypedNameAndLeavesTheFolder) {

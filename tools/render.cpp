@@ -1,30 +1,33 @@
-// sonigraf-render: a picture in, its sound out as a WAV file. The same loaders and the same
-// waveform as the viewer, for use without a window and for sharing a picture's sound.
-#include <fcntl.h>
-#include <sys/stat.h>
+// sonigraf-render: a picture in, its sound out as a WAV file. The same loaders, the same
+// picture sound and the same WAV writer as the viewer, whose Save sound writes the same bytes;
+// for use without a window and for sharing a picture's sound.
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "image/image.h"
 #include "image/image_load.h"
+#include "sound/picture_sound.h"
 #include "sound/preferences.h"
 #include "sound/wav.h"
-#include "sound/waveform.h"
 
 namespace {
 
 const char kUsage[] =
     "Usage: sonigraf-render [--rate 11025|22050|44100] [--channel luminance|red|green|blue]\n"
-    "                       [--direction normal|alternate] PICTURE OUTPUT\n"
+    "                       [--direction normal|alternate] [--size original|small|medium|large]\n"
+    "                       PICTURE OUTPUT\n"
     "\n"
     "Turns a picture into the sound Sonigraf plays for it and writes it as a 16-bit mono WAV\n"
     "file. OUTPUT - writes the WAV to standard output.\n"
-    "Defaults: --rate 44100 --channel luminance --direction alternate.\n"
+    "--size scales a larger picture down to fit 320 x 240 (small), 640 x 480 (medium) or\n"
+    "1280 x 960 (large) before it becomes sound.\n"
+    "Defaults: --rate 44100 --channel luminance --direction alternate --size original.\n"
     "\n"
     "Pictures: JPEG, PNG, GIF (its first image) and WebP (its first frame), known by their\n"
     "content whatever their names; Targa, named .tga or ending with a Targa 2.0 footer.\n"
@@ -35,48 +38,48 @@ int UsageError(const char* why) {
   return 2;
 }
 
-// Looks `text` up in a table of names; -1 when it is not there.
 struct Named {
   const char* name;
   int32_t value;
 };
 
-template <size_t N>
-int32_t Lookup(const Named (&table)[N], const char* text) {
-  for (const Named& entry : table) {
-    if (std::strcmp(entry.name, text) == 0) return entry.value;
-  }
-  return -1;
-}
-
 const Named kRates[] = {{"11025", 11025}, {"22050", 22050}, {"44100", 44100}};
 const Named kChannels[] = {
     {"luminance", kLuminance}, {"red", kRed}, {"green", kGreen}, {"blue", kBlue}};
 const Named kDirections[] = {{"normal", kNormal}, {"alternate", kAlternate}};
+const Named kSizes[] = {{"original", kSizeOriginal},
+                        {"small", kSizeSmall},
+                        {"medium", kSizeMedium},
+                        {"large", kSizeLarge}};
 
-// Writes the WAV into `path`. Into something that is not a file, such as /dev/null or a named
-// pipe, it writes straight: there is no partial file to avoid, and renaming over it would
-// replace the device itself. A file is written through a temporary file beside it, renamed
-// into place, so a failed render never leaves a partial WAV, nor clobbers an older one.
-bool WriteWavFile(const std::string& path, const uint16_t* values, size_t count, uint32_t rate) {
-  struct stat existing;
-  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = WriteWavValues(fd, values, count, rate);
-    return close(fd) == 0 && ok;
+// The options that take a value: each sets one preference to the value its name stands for.
+struct Option {
+  const char* name;
+  const Named* values;
+  size_t value_count;
+  int32_t Preferences::*field;
+
+  // The value named `text`; -1 when the option has no such value.
+  int32_t Lookup(const char* text) const {
+    for (size_t i = 0; i < value_count; ++i) {
+      if (std::strcmp(values[i].name, text) == 0) return values[i].value;
+    }
+    return -1;
   }
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);  // as if the file had been created plainly
-  bool ok = WriteWavValues(fd, values, count, rate);
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
+};
+
+const Option kOptions[] = {
+    {"--rate", kRates, std::size(kRates), &Preferences::sample_rate},
+    {"--channel", kChannels, std::size(kChannels), &Preferences::channel},
+    {"--direction", kDirections, std::size(kDirections), &Preferences::direction},
+    {"--size", kSizes, std::size(kSizes), &Preferences::listening_size},
+};
+
+const Option* FindOption(const char* arg) {
+  for (const Option& option : kOptions) {
+    if (std::strcmp(option.name, arg) == 0) return &option;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -92,19 +95,14 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    const bool is_rate = std::strcmp(arg, "--rate") == 0;
-    const bool is_channel = std::strcmp(arg, "--channel") == 0;
-    const bool is_direction = std::strcmp(arg, "--direction") == 0;
-    if (is_rate || is_channel || is_direction) {
+    if (const Option* option = FindOption(arg)) {
       if (i + 1 >= argc) return UsageError((std::string(arg) + " needs a value").c_str());
       const char* value = argv[++i];
-      const int32_t found = is_rate      ? Lookup(kRates, value)
-                            : is_channel ? Lookup(kChannels, value)
-                                         : Lookup(kDirections, value);
+      const int32_t found = option->Lookup(value);
       if (found < 0) {
         return UsageError((std::string("unknown value for ") + arg + ": " + value).c_str());
       }
-      (is_rate ? prefs.sample_rate : is_channel ? prefs.channel : prefs.direction) = found;
+      prefs.*option->field = found;
       continue;
     }
     if (arg[0] == '-' && arg[1] == '-') {
@@ -117,8 +115,6 @@ int main(int argc, char** argv) {
 
   const char* picture = positional[0];
   const std::string output = positional[1];
-  // The picture is never held whole: its rows go straight into the samples as they are
-  // decoded, and only the samples (2 bytes a pixel) are kept until the mean is known.
   size_t size = 0;
   const Buffer<uint8_t> file = file_load(picture, &size);
   std::unique_ptr<RowSource> rows = file ? OpenPictureRows(file.get(), size, picture) : nullptr;
@@ -126,28 +122,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Error loading %s\n", picture);
     return 1;
   }
-  const size_t count = size_t(rows->width()) * size_t(rows->height());
-  const Buffer<uint16_t> samples = buffer_new<uint16_t>(count);
-  const Buffer<uint32_t> row = buffer_new<uint32_t>(size_t(rows->width()));
-  if (!samples || !row) {
+  // The picture is never held whole: its rows go straight into the samples as they are
+  // decoded (through the scaler at a listening size), and only the samples, 2 bytes a pixel
+  // heard, are kept until the mean is known.
+  PictureSound sound;
+  if (!MakePictureSound(*rows, prefs, &sound)) {
+    std::fprintf(stderr, "Error loading %s\n", picture);
+    return 1;
+  }
+  if (!sound.samples) {
     std::fprintf(stderr, "Not enough memory for the sound of %s\n", picture);
     return 1;
   }
-  WaveformBuilder builder(rows->width(), rows->height(), prefs.channel, prefs.direction,
-                          samples.get());
-  for (int32_t y = 0; y < rows->height(); ++y) {
-    const uint32_t* pixels = rows->NextRow(row.get());
-    if (pixels == nullptr) {
-      std::fprintf(stderr, "Error loading %s\n", picture);
-      return 1;
-    }
-    builder.AddRow(pixels);
-  }
-  ToWavValues(samples.get(), count, builder.Offset());
 
   const uint32_t rate = uint32_t(prefs.sample_rate);
-  const bool ok = output == "-" ? WriteWavValues(STDOUT_FILENO, samples.get(), count, rate)
-                                : WriteWavFile(output, samples.get(), count, rate);
+  const bool ok =
+      output == "-"
+          ? WriteWavTo(STDOUT_FILENO, sound.samples.get(), sound.count, sound.offset, rate)
+          : WriteWavFile(output.c_str(), sound.samples.get(), sound.count, sound.offset, rate);
   if (!ok) {
     std::fprintf(stderr, "Error writing %s: %s\n", output.c_str(), std::strerror(errno));
     return 1;

@@ -1,6 +1,9 @@
 #include "tests/support/test_support.h"
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +22,32 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+namespace {
+
+// Raises or lowers CAP_DAC_OVERRIDE, root's power to pass over file permissions, in the calling
+// thread's effective set. False when the thread did not have it to begin with.
+bool SetOverride(bool on) {
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  const uint32_t bit = 1u << CAP_DAC_OVERRIDE;
+  if (!(data[0].permitted & bit)) return false;
+  data[0].effective = on ? data[0].effective | bit : data[0].effective & ~bit;
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
+}  // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(const std::string& folder) : folder_(folder) {
+  chmod(folder_.c_str(), 0555);
+  lowered_ = SetOverride(false);
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+  if (lowered_) SetOverride(true);
+  chmod(folder_.c_str(), 0755);
+}
+
 ImagePtr MakeImage(int width, int height, const std::function<uint32_t(int, int)>& pixel) {
   ImagePtr image = image_create(width, height);
   for (int y = 0; y < height; ++y) {
@@ -34,6 +63,10 @@ ImagePtr NoiseImage(int width, int height, uint32_t seed) {
 
 uint32_t Rgb(uint32_t red, uint32_t green, uint32_t blue) {
   return red << 16 | green << 8 | blue;
+}
+
+std::ostream& operator<<(std::ostream& out, const PictureSize& size) {
+  return out << size.width << " x " << size.height;
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {

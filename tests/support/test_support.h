@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "image/image.h"
+#include "image/scale.h"
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
@@ -23,6 +25,21 @@ class TempDir {
   std::string path_;
 };
 
+// While it lives, the calling thread cannot create, rename or remove files in `folder` (the
+// files already there stay writable): the folder's mode is 0555 and, when the tests run as
+// root, root's power to write anywhere is set aside for this thread.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const std::string& folder);
+  ~ReadOnlyFolder();
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+ private:
+  std::string folder_;
+  bool lowered_ = false;
+};
+
 // A width x height picture whose pixel (x, y) is pixel(x, y).
 ImagePtr MakeImage(int width, int height, const std::function<uint32_t(int, int)>& pixel);
 
@@ -30,6 +47,9 @@ ImagePtr MakeImage(int width, int height, const std::function<uint32_t(int, int)
 ImagePtr NoiseImage(int width, int height, uint32_t seed);
 
 uint32_t Rgb(uint32_t red, uint32_t green, uint32_t blue);
+
+// "320 x 240", for test failure messages.
+std::ostream& operator<<(std::ostream& out, const PictureSize& size);
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);

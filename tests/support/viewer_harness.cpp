@@ -107,6 +107,11 @@ void Viewer::Restart() {
     offered_.push_back(last_path);
     return choice_;
   });
+  window_->SetSoundFileChooser([this](QWidget* owner, const std::string& suggested_path) {
+    EXPECT_EQ(owner, window_.get());
+    offered_sounds_.push_back(suggested_path);
+    return sound_choice_;
+  });
 }
 
 ImagePtr Viewer::Picture(const std::string& name, int width, int height, uint32_t seed) {
@@ -118,6 +123,11 @@ ImagePtr Viewer::Picture(const std::string& name, int width, int height, uint32_
 std::vector<Message> Viewer::Open(const std::string& path) {
   choice_ = path;
   return Messages([&] { window_->Action(40001)->trigger(); });
+}
+
+std::vector<Message> Viewer::SaveSoundAs(const std::optional<std::string>& path) {
+  sound_choice_ = path;
+  return Messages([&] { window_->Action(40030)->trigger(); });
 }
 
 std::vector<Message> Viewer::Drop(const QList<QUrl>& urls) {

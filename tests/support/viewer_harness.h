@@ -69,6 +69,9 @@ class Viewer : public ::testing::Test {
   // Chooses "&Open" and picks `path` in the dialog.
   std::vector<Message> Open(const std::string& path);
 
+  // Chooses "Save &sound as…" and picks `path` in the dialog, or cancels it.
+  std::vector<Message> SaveSoundAs(const std::optional<std::string>& path);
+
   std::vector<Message> Drop(const QList<QUrl>& urls);
 
   QUrl Url(const std::string& name);
@@ -84,4 +87,7 @@ class Viewer : public ::testing::Test {
   std::unique_ptr<MainWindow> window_;
   std::optional<std::string> choice_;
   std::vector<std::string> offered_;
+  // The same for the Save sound as dialog.
+  std::optional<std::string> sound_choice_;
+  std::vector<std::string> offered_sounds_;
 };
