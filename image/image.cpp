@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <new>
+#include <utility>
 
 ImagePtr image_create(int64_t width, int64_t height) {
   if (width < 0 || height < 0 || width > INT32_MAX || height > INT32_MAX) return nullptr;
@@ -21,43 +22,58 @@ ImagePtr image_create(int64_t width, int64_t height) {
   return image;
 }
 
-namespace {
+PictureFile::~PictureFile() {
+  if (fd >= 0) close(fd);
+}
 
-struct Fd {
-  int fd;
-  ~Fd() {
-    if (fd >= 0) close(fd);
-  }
-};
+PictureFile::PictureFile(PictureFile&& other) noexcept : fd(other.fd), size(other.size) {
+  other.fd = -1;
+}
 
-}  // namespace
-
-Buffer<uint8_t> file_load(const char* name, size_t* size) {
+bool PictureFile::Open(const char* name) {
   // Opening a named pipe for reading waits for a writer, possibly for ever; without waiting
   // it opens at once and is turned away below like any other file that is no picture.
-  Fd file{open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (file.fd < 0) return nullptr;
-
+  const int opened = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (opened < 0) return false;
+  PictureFile file;
+  file.fd = opened;
   // A directory opens fine on Linux and only fails at the read; a pipe or device has no
   // length to trust. Only a regular file is a picture.
   struct stat info;
-  if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return nullptr;
+  if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return false;
   // Reads of the regular file are the usual blocking ones again.
   const int flags = fcntl(file.fd, F_GETFL);
-  if (flags < 0 || fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return nullptr;
-  const uint64_t length = uint64_t(info.st_size);
-  if (length > SIZE_MAX) return nullptr;
+  if (flags < 0 || fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
+  file.size = uint64_t(info.st_size);
+  std::swap(fd, file.fd);
+  size = file.size;
+  return true;
+}
 
-  Buffer<uint8_t> buffer = buffer_new<uint8_t>(size_t(length));
-  if (!buffer) return nullptr;
-
-  size_t done = 0;
-  while (done < length) {
-    const ssize_t got = read(file.fd, buffer.get() + done, length - done);
+bool PictureFile::ReadAt(uint64_t offset, void* into, size_t count) const {
+  auto* p = static_cast<uint8_t*>(into);
+  while (count > 0) {
+    const ssize_t got = pread(fd, p, count, off_t(offset));
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return nullptr;  // an error, or the file shrank under us
-    done += size_t(got);
+    if (got <= 0) return false;  // an error, or the file shrank under us
+    p += got;
+    offset += uint64_t(got);
+    count -= size_t(got);
   }
-  *size = size_t(length);
+  return true;
+}
+
+Buffer<uint8_t> PictureFile::ReadAll() const {
+  if (size > SIZE_MAX) return nullptr;
+  Buffer<uint8_t> buffer = buffer_new<uint8_t>(size_t(size));
+  if (!buffer || !ReadAt(0, buffer.get(), size_t(size))) return nullptr;
+  return buffer;
+}
+
+Buffer<uint8_t> file_load(const char* name, size_t* size) {
+  PictureFile file;
+  if (!file.Open(name)) return nullptr;
+  Buffer<uint8_t> buffer = file.ReadAll();
+  if (buffer) *size = size_t(file.size);
   return buffer;
 }

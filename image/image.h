@@ -33,6 +33,24 @@ using ImagePtr = std::unique_ptr<Image>;
 // kMaxImagePixels pixels, or when the memory cannot be had.
 ImagePtr image_create(int64_t width, int64_t height);
 
+// A picture's file, open for reading: a regular file, never a pipe, device or folder.
+struct PictureFile {
+  int fd = -1;
+  uint64_t size = 0;
+
+  PictureFile() = default;
+  PictureFile(PictureFile&& other) noexcept;
+  PictureFile& operator=(PictureFile&&) = delete;
+  ~PictureFile();
+
+  // False when `name` cannot be opened or is not a regular file.
+  bool Open(const char* name);
+  // `count` bytes from `offset` on; false when they cannot all be read.
+  bool ReadAt(uint64_t offset, void* into, size_t count) const;
+  // The whole file in a new buffer; null when it cannot be read in full.
+  Buffer<uint8_t> ReadAll() const;
+};
+
 // The whole file `name` in a new buffer, its length in *size. Null, with *size untouched,
 // when the file cannot be opened, is not a regular file, or cannot be read in full.
 Buffer<uint8_t> file_load(const char* name, size_t* size);

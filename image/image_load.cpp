@@ -2,8 +2,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "image/gif.h"
 #include "image/jpeg.h"
@@ -16,6 +18,9 @@ namespace {
 bool StartsWith(const uint8_t* data, size_t size, size_t at, const char* mark, size_t length) {
   return size >= at + length && std::memcmp(data + at, mark, length) == 0;
 }
+
+// What tells a file's kind: its first bytes and its last.
+constexpr size_t kHeadSize = 12;
 
 // A Targa 2.0 file ends with a 26-byte footer whose last 18 bytes are this signature, the
 // dot and the zero byte included.
@@ -30,7 +35,11 @@ bool NamedTarga(const char* name) {
 
 enum class Kind { kNone, kJpeg, kPng, kGif, kWebp, kTarga };
 
-Kind KindOf(const uint8_t* data, size_t size, const char* name) {
+// `head` holds the file's first min(size, kHeadSize) bytes, `tail` its last
+// min(size, kTargaFooterSize).
+Kind KindOf(const uint8_t* head, const uint8_t* tail, uint64_t file_size, const char* name) {
+  const uint8_t* data = head;
+  const size_t size = size_t(std::min<uint64_t>(file_size, kHeadSize));
   if (StartsWith(data, size, 0, "\xFF\xD8\xFF", 3)) return Kind::kJpeg;
   if (StartsWith(data, size, 0, "\x89PNG\r\n\x1A\n", 8)) return Kind::kPng;
   if (StartsWith(data, size, 0, "GIF87a", 6) || StartsWith(data, size, 0, "GIF89a", 6)) {
@@ -40,17 +49,44 @@ Kind KindOf(const uint8_t* data, size_t size, const char* name) {
     return Kind::kWebp;
   }
   if (NamedTarga(name)) return Kind::kTarga;
-  if (size >= kTargaFooterSize &&
-      std::memcmp(data + size - kTargaFooterSize, kTargaFooter, kTargaFooterSize) == 0) {
+  if (file_size >= kTargaFooterSize && std::memcmp(tail, kTargaFooter, kTargaFooterSize) == 0) {
     return Kind::kTarga;
   }
   return Kind::kNone;
 }
 
+void SayNotAPicture() {
+  std::fprintf(stderr,
+               "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, or Targa named .tga)\n");
+}
+
+// The rows of a picture whose file's bytes it holds.
+class OwningRows : public RowSource {
+ public:
+  OwningRows(Buffer<uint8_t> bytes, std::unique_ptr<RowSource> rows)
+      : bytes_(std::move(bytes)), rows_(std::move(rows)) {
+    width_ = rows_->width();
+    height_ = rows_->height();
+  }
+  bool ReadRow(uint32_t* out) override { return rows_->ReadRow(out); }
+  const uint32_t* NextRow(uint32_t* buffer) override { return rows_->NextRow(buffer); }
+  ImagePtr TakeWholePicture() override { return rows_->TakeWholePicture(); }
+
+ private:
+  Buffer<uint8_t> bytes_;  // goes after the rows that read from it
+  std::unique_ptr<RowSource> rows_;
+};
+
+std::unique_ptr<RowSource> Owning(Buffer<uint8_t> bytes, std::unique_ptr<RowSource> rows) {
+  if (!rows) return nullptr;
+  return std::make_unique<OwningRows>(std::move(bytes), std::move(rows));
+}
+
 }  // namespace
 
 std::unique_ptr<RowSource> OpenPictureRows(const uint8_t* data, size_t size, const char* name) {
-  switch (KindOf(data, size, name)) {
+  const uint8_t* tail = size >= kTargaFooterSize ? data + size - kTargaFooterSize : data;
+  switch (KindOf(data, tail, size, name)) {
     case Kind::kJpeg:
       return OpenJpegRows(data, size);
     case Kind::kPng:
@@ -64,16 +100,39 @@ std::unique_ptr<RowSource> OpenPictureRows(const uint8_t* data, size_t size, con
     case Kind::kNone:
       break;
   }
-  std::fprintf(stderr,
-               "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, or Targa named .tga)\n");
+  SayNotAPicture();
   return nullptr;
 }
 
+std::unique_ptr<RowSource> OpenPicture(const char* name) {
+  PictureFile file;
+  if (name == nullptr || !file.Open(name)) return nullptr;
+  uint8_t head[kHeadSize] = {}, tail[kTargaFooterSize] = {};
+  const size_t head_size = size_t(std::min<uint64_t>(file.size, kHeadSize));
+  if (!file.ReadAt(0, head, head_size)) return nullptr;
+  if (file.size >= kTargaFooterSize &&
+      !file.ReadAt(file.size - kTargaFooterSize, tail, kTargaFooterSize)) {
+    return nullptr;
+  }
+  const Kind kind = KindOf(head, tail, file.size, name);
+  if (kind == Kind::kNone) {
+    SayNotAPicture();
+    return nullptr;
+  }
+  // An uncompressed Targa file is read a few rows at a time, never whole; every other kind
+  // is decoded from the file's bytes in memory.
+  if (kind == Kind::kTarga) {
+    Buffer<uint8_t> whole;
+    std::unique_ptr<RowSource> rows = OpenTargaFileRows(std::move(file), &whole);
+    return whole ? Owning(std::move(whole), std::move(rows)) : std::move(rows);
+  }
+  Buffer<uint8_t> bytes = file.ReadAll();
+  if (!bytes) return nullptr;
+  const uint8_t* data = bytes.get();
+  return Owning(std::move(bytes), OpenPictureRows(data, size_t(file.size), name));
+}
+
 ImagePtr image_load(const char* name) {
-  if (name == nullptr) return nullptr;
-  size_t size = 0;
-  Buffer<uint8_t> data = file_load(name, &size);
-  if (!data) return nullptr;
-  std::unique_ptr<RowSource> rows = OpenPictureRows(data.get(), size, name);
+  std::unique_ptr<RowSource> rows = OpenPicture(name);
   return rows ? ReadAllRows(*rows) : nullptr;
 }

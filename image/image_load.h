@@ -17,6 +17,11 @@
 // no picture we read, or its loader fails.
 ImagePtr image_load(const char* name);
 
+// The picture in the file `name`, recognised as image_load recognises it, opened to be read a
+// row at a time (image_load is every row of it): for a caller that never needs the whole
+// picture. Null, with the same messages, where image_load would be null.
+std::unique_ptr<RowSource> OpenPicture(const char* name);
+
 // The rows of the picture whose file `name` holds the `size` bytes at `data` (which must
 // outlive the source), recognised as image_load recognises it: for a caller that takes the
 // rows one at a time and never needs the whole picture. Null, with the same messages, where

@@ -29,3 +29,6 @@ void RowOverWhite(const uint32_t* bgra, uint32_t* out, size_t count);
 
 // `width` pixels stored as red, green, blue bytes into pixel words (top byte 0).
 void PackRgb(const uint8_t* row, uint32_t* out, uint32_t width);
+
+// The same for pixels stored blue, green, red, as Targa files store them.
+void PackBgr(const uint8_t* row, uint32_t* out, uint32_t width);

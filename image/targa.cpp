@@ -18,8 +18,11 @@
 // so one stored bottom row first is decoded whole before its top row is handed out.
 #include "image/targa.h"
 
+#include "image/pixel_words.h"
+
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel words are read little-endian");
 
@@ -42,27 +45,20 @@ uint32_t PixelWord(const uint8_t* p, int bytes) {
   return word;
 }
 
-// A 24-bit pixel read as a 4-byte little-endian load with the byte that belongs to the next
-// pixel masked off: one load instead of three. Only used where that byte is still inside the
-// buffer.
-inline uint32_t PixelWordWide(const uint8_t* p) {
-  uint32_t word;
-  std::memcpy(&word, p, 4);
-  return word & 0xFFFFFF;
-}
-
 // What the header says, once it has been checked.
 struct Layout {
   uint32_t width, height;
   int bytes;  // per pixel: 3 or 4
   bool run_length, top_first, right_to_left;
-  const uint8_t* pixels;  // where the pixel data begin
-  const uint8_t* end;     // the end of the file
+  uint64_t offset;  // where the pixel data begin
+  uint64_t size;    // of the whole file
+  size_t row_bytes() const { return size_t(width) * size_t(bytes); }
 };
 
-// False when the header asks for anything but a true-colour picture of depth 24 or 32, when
-// the picture is too large, or when the data cannot hold it.
-bool ReadLayout(const uint8_t* data, size_t size, Layout* layout) {
+// Reads the 18-byte header at `data` of a file of `size` bytes. False when it asks for
+// anything but a true-colour picture of depth 24 or 32, when the picture is too large, or when
+// the file cannot hold it.
+bool ReadLayout(const uint8_t* data, uint64_t size, Layout* layout) {
   if (data == nullptr || size < kHeaderSize) return false;
   const uint8_t id_length = data[0];
   const uint8_t map_type = data[1];
@@ -84,8 +80,8 @@ bool ReadLayout(const uint8_t* data, size_t size, Layout* layout) {
   layout->run_length = image_type == kTypeTrueColourRle;
   layout->top_first = descriptor & kDescriptorTopFirst;
   layout->right_to_left = descriptor & kDescriptorRightToLeft;
-  layout->pixels = data + offset;
-  layout->end = data + size;
+  layout->offset = offset;
+  layout->size = size;
 
   // Before anything is allocated, the data must be able to hold the declared picture: all its
   // pixels when stored raw, and at least one packet per 128 pixels when run-length encoded. A
@@ -99,20 +95,28 @@ bool ReadLayout(const uint8_t* data, size_t size, Layout* layout) {
 
 // One stored row of raw pixels into pixel words, in the Image's left-to-right order.
 template <int kBytes>
-void RawRow(const uint8_t* p, const uint8_t* end, uint32_t width, bool right_to_left,
-            uint32_t* out) {
+void RawRow(const uint8_t* p, uint32_t width, bool right_to_left, uint32_t* out) {
   if (right_to_left) {
     for (uint32_t x = width; x-- > 0; p += kBytes) out[x] = PixelWord(p, kBytes);
-  } else if (kBytes == 3 && size_t(end - p) > size_t(width) * kBytes) {
-    for (uint32_t x = 0; x < width; ++x, p += kBytes) out[x] = PixelWordWide(p);
+  } else if (kBytes == 3) {
+    PackBgr(p, out, width);
   } else {
     for (uint32_t x = 0; x < width; ++x, p += kBytes) out[x] = PixelWord(p, kBytes);
   }
 }
 
+void ConvertRow(const Layout& layout, const uint8_t* p, uint32_t* out) {
+  if (layout.bytes == 3) {
+    RawRow<3>(p, layout.width, layout.right_to_left, out);
+  } else {
+    RawRow<4>(p, layout.width, layout.right_to_left, out);
+  }
+}
+
+// Uncompressed rows straight from the file's bytes in memory.
 class RawRows : public RowSource {
  public:
-  explicit RawRows(const Layout& layout) : layout_(layout) {
+  RawRows(const Layout& layout, const uint8_t* data) : layout_(layout), data_(data) {
     width_ = int32_t(layout.width);
     height_ = int32_t(layout.height);
   }
@@ -121,25 +125,73 @@ class RawRows : public RowSource {
     if (next_ >= layout_.height) return false;
     const uint32_t stored = layout_.top_first ? next_ : layout_.height - 1 - next_;
     ++next_;
-    const uint8_t* p = layout_.pixels + size_t(stored) * layout_.width * size_t(layout_.bytes);
-    if (layout_.bytes == 3) {
-      RawRow<3>(p, layout_.end, layout_.width, layout_.right_to_left, out);
-    } else {
-      RawRow<4>(p, layout_.end, layout_.width, layout_.right_to_left, out);
-    }
+    ConvertRow(layout_, data_ + layout_.offset + size_t(stored) * layout_.row_bytes(), out);
     return true;
   }
 
  private:
   Layout layout_;
+  const uint8_t* data_;
   uint32_t next_ = 0;
+};
+
+// Uncompressed rows read from the file a window of rows at a time: the picture's bytes never
+// need to be in memory together. The window moves the way the rows are stored, so a file
+// stored bottom row first is read from its end backwards, the top row first.
+class FileRows : public RowSource {
+ public:
+  FileRows(const Layout& layout, PictureFile file) : layout_(layout), file_(std::move(file)) {
+    width_ = int32_t(layout.width);
+    height_ = int32_t(layout.height);
+  }
+
+  // False when the memory for the window cannot be had.
+  bool Start() {
+    const size_t row_bytes = std::max<size_t>(layout_.row_bytes(), 1);
+    window_rows_ = uint32_t(std::max<size_t>(1, kWindowBytes / row_bytes));
+    window_ = buffer_new<uint8_t>(size_t(window_rows_) * layout_.row_bytes());
+    return window_ != nullptr;
+  }
+
+  bool ReadRow(uint32_t* out) override {
+    if (failed_ || next_ >= layout_.height) return false;
+    const uint32_t stored = layout_.top_first ? next_ : layout_.height - 1 - next_;
+    ++next_;
+    if (stored < first_ || stored >= first_ + count_) {
+      count_ = std::min(window_rows_, layout_.height);
+      first_ = layout_.top_first ? stored : stored + 1 - std::min(count_, stored + 1);
+      count_ = std::min(count_, layout_.height - first_);
+      const size_t bytes = size_t(count_) * layout_.row_bytes();
+      if (!file_.ReadAt(layout_.offset + uint64_t(first_) * layout_.row_bytes(), window_.get(),
+                        bytes)) {
+        failed_ = true;
+        return false;
+      }
+    }
+    const uint8_t* row = window_.get() + size_t(stored - first_) * layout_.row_bytes();
+    ConvertRow(layout_, row, out);
+    return true;
+  }
+
+ private:
+  // Large enough for few reads, small enough to stay in the cache.
+  static constexpr size_t kWindowBytes = 128 * 1024;
+
+  Layout layout_;
+  PictureFile file_;
+  Buffer<uint8_t> window_;
+  uint32_t window_rows_ = 1;
+  uint32_t first_ = 0, count_ = 0;  // the stored rows in the window
+  uint32_t next_ = 0;
+  bool failed_ = false;
 };
 
 // Run-length packets, decoded a stored row at a time; a packet may carry over into the next
 // row.
 class RunLengthDecoder {
  public:
-  explicit RunLengthDecoder(const Layout& layout) : layout_(layout), p_(layout.pixels) {}
+  RunLengthDecoder(const Layout& layout, const uint8_t* data)
+      : layout_(layout), p_(data + layout.offset), end_(data + layout.size) {}
 
   // The next stored row, in the Image's left-to-right order. False when the data end early
   // or a packet runs past the picture's last pixel.
@@ -167,19 +219,19 @@ class RunLengthDecoder {
 
  private:
   bool NextPacket() {
-    if (p_ == layout_.end) return false;
+    if (p_ == end_) return false;
     const uint8_t packet = *p_++;
     const uint32_t count = uint32_t(packet & 0x7F) + 1;
     if (count > pixels_left_) return false;  // a packet that overruns the picture
     pixels_left_ -= count;
     const size_t bytes = size_t(layout_.bytes);
     if (packet & 0x80) {
-      if (size_t(layout_.end - p_) < bytes) return false;
+      if (size_t(end_ - p_) < bytes) return false;
       word_ = PixelWord(p_, layout_.bytes);
       p_ += bytes;
       run_ = count;
     } else {
-      if (size_t(layout_.end - p_) < count * bytes) return false;
+      if (size_t(end_ - p_) < count * bytes) return false;
       literal_ = count;
     }
     return true;
@@ -187,6 +239,7 @@ class RunLengthDecoder {
 
   Layout layout_;
   const uint8_t* p_;
+  const uint8_t* end_;
   uint64_t pixels_left_ = uint64_t(layout_.width) * layout_.height;
   uint32_t rows_left_ = layout_.height;
   uint32_t run_ = 0, literal_ = 0;  // what is left of the current packet
@@ -195,7 +248,8 @@ class RunLengthDecoder {
 
 class RunLengthRows : public RowSource {
  public:
-  explicit RunLengthRows(const Layout& layout) : decoder_(layout), top_first_(layout.top_first) {
+  RunLengthRows(const Layout& layout, const uint8_t* data)
+      : decoder_(layout, data), top_first_(layout.top_first) {
     width_ = int32_t(layout.width);
     height_ = int32_t(layout.height);
   }
@@ -245,8 +299,24 @@ class RunLengthRows : public RowSource {
 std::unique_ptr<RowSource> OpenTargaRows(const uint8_t* data, size_t size) {
   Layout layout;
   if (!ReadLayout(data, size, &layout)) return nullptr;
-  if (layout.run_length) return std::make_unique<RunLengthRows>(layout);
-  return std::make_unique<RawRows>(layout);
+  if (layout.run_length) return std::make_unique<RunLengthRows>(layout, data);
+  return std::make_unique<RawRows>(layout, data);
+}
+
+std::unique_ptr<RowSource> OpenTargaFileRows(PictureFile file, Buffer<uint8_t>* whole) {
+  uint8_t header[kHeaderSize];
+  Layout layout;
+  if (file.size < kHeaderSize || !file.ReadAt(0, header, kHeaderSize) ||
+      !ReadLayout(header, file.size, &layout)) {
+    return nullptr;
+  }
+  if (!layout.run_length) {
+    auto rows = std::make_unique<FileRows>(layout, std::move(file));
+    return rows->Start() ? std::move(rows) : nullptr;
+  }
+  // Run-length rows are found only by decoding from the start, in memory.
+  *whole = file.ReadAll();
+  return *whole ? OpenTargaRows(whole->get(), size_t(file.size)) : nullptr;
 }
 
 ImagePtr DecodeTarga(const uint8_t* data, size_t size) {

@@ -19,5 +19,10 @@ ImagePtr DecodeTarga(const uint8_t* data, size_t size);
 // `data` must outlive the source.
 std::unique_ptr<RowSource> OpenTargaRows(const uint8_t* data, size_t size);
 
+// The same, reading the open file `file` as the rows are asked for: uncompressed pictures a few
+// rows at a time, never whole. A run-length file is read whole into `*whole`, which the caller
+// keeps as long as the source.
+std::unique_ptr<RowSource> OpenTargaFileRows(PictureFile file, Buffer<uint8_t>* whole);
+
 // file_load followed by DecodeTarga.
 ImagePtr LoadTarga(const char* name);

@@ -39,6 +39,12 @@ bool WriteAll(int fd, const void* data, size_t size) {
 // The values go out in pieces that stay in the cache between being made and being written.
 constexpr size_t kPiece = 64 * 1024;
 
+// out[i] = in[i] + add, in as wide vectors as the processor has.
+__attribute__((target_clones("avx2", "default"))) void AddToEach(const uint16_t* in, uint16_t* out,
+                                                                 size_t count, uint16_t add) {
+  for (size_t i = 0; i < count; ++i) out[i] = uint16_t(in[i] + add);
+}
+
 }  // namespace
 
 bool WavHeader(size_t count, uint32_t sample_rate, uint8_t header[kWavHeaderSize]) {
@@ -75,7 +81,7 @@ bool WriteWavTo(int fd, const uint16_t* samples, size_t count, int32_t offset,
   static thread_local uint16_t piece[kPiece];
   for (size_t k = 0; k < count;) {
     const size_t n = std::min(kPiece, count - k);
-    for (size_t i = 0; i < n; ++i) piece[i] = uint16_t(samples[k + i] + add);
+    AddToEach(samples + k, piece, n, add);
     if (!WriteAll(fd, piece, n * sizeof(uint16_t))) return false;
     k += n;
   }

@@ -115,9 +115,7 @@ int main(int argc, char** argv) {
 
   const char* picture = positional[0];
   const std::string output = positional[1];
-  size_t size = 0;
-  const Buffer<uint8_t> file = file_load(picture, &size);
-  std::unique_ptr<RowSource> rows = file ? OpenPictureRows(file.get(), size, picture) : nullptr;
+  std::unique_ptr<RowSource> rows = OpenPicture(picture);
   if (!rows) {
     std::fprintf(stderr, "Error loading %s\n", picture);
     return 1;
