@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# How the render tool compares, on the same generated 4000 x 3000 colour JPEG, with
-#   - djpeg decoding the picture to /dev/null: the decoder's floor, and
-#   - the pipeline a user might pick instead: ImageMagick's convert turning the picture into
+# How the render tool compares with the programs it is measured against, on the benchmarks'
+# 4000 x 3000 picture (12 million pixels):
+#   - on the colour JPEG (4:2:0, quality 90), with djpeg decoding it to /dev/null, the
+#     decoder's own floor: the render tool writing its WAV to standard output (/dev/null) and
+#     to a file;
+#   - on the same picture as an uncompressed Targa file, with cat reading it to /dev/null;
+#   - with the pipeline a user might pick instead: ImageMagick's convert turning the JPEG into
 #     16-bit grey samples, piped into SoX to make a WAV.
-# Each output goes to /dev/null (the render tool's and SoX's WAV through standard output).
-# The three commands run in turn, RUNS times each; wall times are medians. Peak memory is
-# the largest resident size /usr/bin/time saw over the runs (for the pipeline, its larger
-# process).
+# Every command is started the same way (bash -c, under /usr/bin/time), all of them in turn,
+# RUNS times each; wall times are medians. Peak memory is the largest resident size
+# /usr/bin/time saw over the runs (for the pipeline, its larger process).
 #
 #   bench/compare.sh [BUILD_DIR] [RUNS]      (defaults: build, 9)
 set -euo pipefail
@@ -23,9 +26,11 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-picture="$work/picture.jpg"
-"$writer" --write-jpeg "$picture"
-file_bytes=$(stat -c %s "$picture")
+jpeg="$work/picture.jpg"
+targa="$work/picture.tga"
+"$writer" --write-jpeg "$jpeg"
+"$writer" --write-targa "$targa"
+jpeg_bytes=$(stat -c %s "$jpeg")
 pixels=$((4000 * 3000))
 
 # Runs a command line under /usr/bin/time; prints "milliseconds peak_kilobytes".
@@ -40,11 +45,14 @@ measure() {
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 largest() { printf '%s\n' "$@" | sort -n | tail -n 1; }
 
-names=(render djpeg pipeline)
+names=(render-jpeg render-jpeg-file djpeg render-targa cat-targa pipeline)
 declare -A command=(
-  [render]="'$render' '$picture' - >/dev/null"
-  [djpeg]="/usr/bin/djpeg -outfile /dev/null '$picture'"
-  [pipeline]="$convert '$picture' -colorspace gray -depth 16 gray:- | /usr/bin/sox -t raw -r 44100 -e unsigned -b 16 -B -c 1 - -t wav - >/dev/null"
+  [render-jpeg]="'$render' '$jpeg' - >/dev/null"
+  [render-jpeg-file]="'$render' '$jpeg' '$work/out.wav'"
+  [djpeg]="/usr/bin/djpeg -outfile /dev/null '$jpeg'"
+  [render-targa]="'$render' '$targa' - >/dev/null"
+  [cat-targa]="cat '$targa' >/dev/null"
+  [pipeline]="$convert '$jpeg' -colorspace gray -depth 16 gray:- | /usr/bin/sox -t raw -r 44100 -e unsigned -b 16 -B -c 1 - -t wav - >/dev/null"
 )
 declare -A times memory
 for ((i = 0; i < runs; ++i)); do
@@ -55,21 +63,25 @@ for ((i = 0; i < runs; ++i)); do
   done
 done
 
-echo "picture: 4000 x 3000 colour JPEG, $file_bytes bytes; $runs runs of each, taken in turn"
-printf '%-10s %12s %14s   %s\n' "" "median ms" "peak MB" "all runs (ms)"
+echo "picture: 4000 x 3000, a $jpeg_bytes-byte colour JPEG and a $(stat -c %s "$targa")-byte Targa;" \
+     "$runs runs of each, taken in turn"
+printf '%-17s %10s %9s   %s\n' "" "median ms" "peak MB" "all runs (ms)"
 declare -A med peak
 for name in "${names[@]}"; do
   # shellcheck disable=SC2086
   med[$name]=$(median ${times[$name]})
   # shellcheck disable=SC2086
   peak[$name]=$(largest ${memory[$name]})
-  printf '%-10s %12s %14s   %s\n' "$name" "${med[$name]}" \
+  printf '%-17s %10s %9s   %s\n' "$name" "${med[$name]}" \
     "$(awk -v kb="${peak[$name]}" 'BEGIN { printf "%.1f", kb / 1024 }')" "${times[$name]}"
 done
-awk -v r="${med[render]}" -v d="${med[djpeg]}" -v p="${med[pipeline]}" \
-  -v kb="${peak[render]}" -v f="$file_bytes" -v n="$pixels" 'BEGIN {
-    printf "render / djpeg:    %.2f\n", r / d
-    printf "render / pipeline: %.2f\n", r / p
-    printf "render peak memory: %.2f bytes a pixel beyond the file (%.1f MB file)\n",
-           (kb * 1024 - f) / n, f / 1048576
+awk -v r="${med[render-jpeg]}" -v rf="${med[render-jpeg-file]}" -v d="${med[djpeg]}" \
+  -v t="${med[render-targa]}" -v c="${med[cat-targa]}" -v p="${med[pipeline]}" \
+  -v kb="${peak[render-jpeg]}" -v f="$jpeg_bytes" -v n="$pixels" 'BEGIN {
+    printf "render JPEG to - / djpeg:      %.2f\n", r / d
+    printf "render JPEG to a file / djpeg: %.2f\n", rf / d
+    printf "render Targa / cat:            %.2f\n", t / c
+    printf "render JPEG / pipeline:        %.2f\n", r / p
+    printf "render peak memory on the JPEG: %.2f bytes a pixel beyond the file\n",
+           (kb * 1024 - f) / n
   }'

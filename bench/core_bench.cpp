@@ -21,19 +21,31 @@
 
 namespace {
 
-void BM_BuildWaveform(benchmark::State& state) {
+// The waveform's rows into samples that are already in memory, each vector width in turn
+// (0 plain, 1 AVX2, 2 AVX-512; a width the processor lacks runs the next narrower one).
+void BM_Waveform(benchmark::State& state) {
   const Image& image = BenchPicture();
   const int32_t channel = int32_t(state.range(0));
+  const VectorWidth asked = VectorWidth(state.range(1));
+  if (UseVectorWidth(asked) != asked) state.SetLabel("not at hand: a narrower width ran");
+  Buffer<uint16_t> samples = buffer_new<uint16_t>(image.pixel_count());
   for (auto _ : state) {
-    SampleBlock block = BuildWaveform(image, channel, kAlternate);
-    benchmark::DoNotOptimize(block.samples.get());
+    WaveformBuilder builder(image.width, image.height, channel, kAlternate, samples.get());
+    for (int32_t y = 0; y < image.height; ++y) {
+      builder.AddRow(image.pixels.get() + size_t(y) * size_t(image.width));
+    }
+    benchmark::DoNotOptimize(builder.Offset());
   }
+  UseVectorWidth(VectorWidth::kAvx512);
   // Seconds per pixel; shown with an SI prefix, so "1.2n" reads 1.2 ns a pixel.
   state.counters["per_pixel"] =
       benchmark::Counter(double(image.pixel_count()) * double(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BuildWaveform)->ArgName("channel")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Waveform)
+    ->ArgNames({"channel", "width"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 const std::string& TargaFile() {
   return BenchFile(".tga", EncodeTarga(BenchPicture()));

@@ -1,8 +1,10 @@
 // Benchmarks of the sound output, offline (no device is opened).
 //
-//   BM_WaveformOnly vs BM_SoundUpdate  rebuilding the sound of a 4000 x 3000 picture, against
-//                                      the waveform alone; the difference is the copy into
-//                                      the mixer's sample
+//   BM_SoundRebuild                    the viewer's rebuild of a 4000 x 3000 picture's sound
+//                                      after a change of channel or direction (aim: 8 ms)
+//   BM_OpenToReady                     the viewer's opening of the 4000 x 3000 JPEG until its
+//                                      sound is ready: the load and the rebuild; compare it
+//                                      with djpeg's time in bench/compare.sh
 //   BM_MixSecond/<frequency>           mixing one second of one voice; the time per iteration
 //                                      is the mixer's cost per second of sound
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "image/image_load.h"
 #include "sound/mixer.h"
 #include "sound/preferences.h"
 #include "sound/sound.h"
@@ -18,26 +21,33 @@
 
 namespace {
 
-void BM_WaveformOnly(benchmark::State& state) {
+void BM_SoundRebuild(benchmark::State& state) {
   const Image& image = BenchPicture();
+  SoundUpdate(&image);
+  int32_t change = 0;
   for (auto _ : state) {
-    SampleBlock block =
-        BuildWaveform(image, current_preferences.channel, current_preferences.direction);
-    benchmark::DoNotOptimize(block.samples.get());
-  }
-}
-BENCHMARK(BM_WaveformOnly)->Unit(benchmark::kMillisecond);
-
-void BM_SoundUpdate(benchmark::State& state) {
-  const Image& image = BenchPicture();
-  for (auto _ : state) {
+    // Each rebuild takes another channel and direction, as a listener's choices would.
+    current_preferences.channel = change % 4;
+    current_preferences.direction = (change / 4) % 2;
+    ++change;
     SoundUpdate(&image);
     benchmark::DoNotOptimize(current_sample);
   }
-  sample_free(current_sample);
-  current_sample = nullptr;
+  current_preferences = Preferences{};
+  SoundUpdate(nullptr);
 }
-BENCHMARK(BM_SoundUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoundRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_OpenToReady(benchmark::State& state) {
+  const std::string& path = BenchFile(".jpg", BenchJpegBytes());
+  for (auto _ : state) {
+    ImagePtr image = image_load(path.c_str());
+    SoundUpdate(image.get());
+    benchmark::DoNotOptimize(current_sample);
+  }
+  SoundUpdate(nullptr);
+}
+BENCHMARK(BM_OpenToReady)->Unit(benchmark::kMillisecond);
 
 void BM_MixSecond(benchmark::State& state) {
   std::vector<uint16_t> noise(kMixRate);
