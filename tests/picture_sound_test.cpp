@@ -10,8 +10,13 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "image/gif_write.h"
+#include "image/image_load.h"
+#include "image/jpeg_write.h"
+#include "image/png_write.h"
 #include "image/targa.h"
 #include "image/targa_write.h"
+#include "image/webp_write.h"
 #include "sound/wav.h"
 #include "sound/waveform.h"
 #include "tests/support/test_support.h"
@@ -160,4 +165,64 @@ TEST_F(WavFile, ReplacesAnOlderFileOnlyWithTheWholeSound) {
   // A block whose memory could not be had is no sound: nothing is written.
   EXPECT_FALSE(WriteWavFile(dir_.File("none.wav").c_str(), nullptr, 0, 0, 44100));
   EXPECT_EQ(Entries(), std::vector<std::string>{"sound.wav"});
+}
+
+// Every loader's rows, at every vector width the waveform may use: the very samples and mean
+// of the plain path, whatever the channel, direction and listening size.
+TEST(PictureSound, EveryWidthHearsEveryLoaderAsThePlainPathDoes) {
+  TempDir dir;
+  const ImagePtr photo = NoiseImage(643, 421, 12);  // odd sides, past 2^30 in its sum
+  TargaLayout run_length;
+  run_length.run_length = true;
+  TargaLayout top_first;
+  top_first.top_first = true;
+  GifPicture gif;
+  gif.width = 301, gif.height = 203;
+  gif.colours.resize(256);
+  for (size_t i = 0; i < 256; ++i) gif.colours[i] = uint32_t(i * 0x010305u) & 0xFFFFFF;
+  GifFrame frame;
+  frame.width = 301, frame.height = 203;
+  for (int k = 0; k < 301 * 203; ++k) frame.indices.push_back(uint8_t(k * 7 % 251));
+  gif.frames.push_back(frame);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } files[] = {
+      {"raw.tga", EncodeTarga(*photo)},
+      {"top.tga", EncodeTarga(*photo, top_first)},
+      {"rle.tga", EncodeTarga(*photo, run_length)},
+      {"photo.jpg", EncodeJpeg(*photo)},
+      {"photo.png", EncodePng(*photo)},
+      {"photo.gif", EncodeGif(gif)},
+      {"photo.webp", EncodeWebp(*photo)},
+  };
+  for (const auto& file : files) {
+    ASSERT_TRUE(WriteFileBytes(dir.File(file.name), file.bytes)) << file.name;
+    for (int32_t channel : {kLuminance, kRed}) {
+      for (int32_t direction : {kNormal, kAlternate}) {
+        for (int32_t size : {kSizeOriginal, kSizeSmall}) {
+          Preferences preferences;
+          preferences.channel = channel, preferences.direction = direction;
+          preferences.listening_size = size;
+          std::vector<uint16_t> plain;
+          for (VectorWidth width :
+               {VectorWidth::kPlain, VectorWidth::kAvx2, VectorWidth::kAvx512}) {
+            UseVectorWidth(width);
+            std::unique_ptr<RowSource> rows = OpenPicture(dir.File(file.name).c_str());
+            ASSERT_NE(rows, nullptr) << file.name;
+            PictureSound sound;
+            ASSERT_TRUE(MakePictureSound(*rows, preferences, &sound)) << file.name;
+            const std::vector<uint16_t> heard = Centred(sound);
+            if (width == VectorWidth::kPlain) {
+              plain = heard;
+            } else {
+              ASSERT_EQ(heard, plain) << file.name << ", channel " << channel << ", direction "
+                                      << direction << ", size " << size << ", width " << int(width);
+            }
+          }
+        }
+      }
+    }
+  }
+  UseVectorWidth(VectorWidth::kAvx512);
 }
