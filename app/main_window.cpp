@@ -261,9 +261,10 @@ void MainWindow::SaveSoundCommand() {
   const bool saved = SaveSound(*path);
   SetBusy(false);  // before the message box, which waits for the user
   if (!saved) ShowError(SaveSoundErrorText(*path));
+  // A saved file changes nothing on the screen, so the success is said, as the window becomes
+  // active again after the dialog.
+  if (saved) status_->AnnounceOnReturn(FromBytes(SavedText(*path)));
   ReturnFocus(before);
-  // A saved file changes nothing on the screen, so the success is said.
-  if (saved) Say(SavedText(*path));
 }
 
 void MainWindow::PauseCommand() {
@@ -290,8 +291,11 @@ std::string MainWindow::Where() const {
 
 void MainWindow::TellFacts(bool now) {
   const QString facts = FromBytes(Facts());
-  status_->AnnounceOnReturn(facts);
-  if (now) status_->Announce(facts);
+  if (now) {
+    status_->Announce(facts);
+  } else {
+    status_->AnnounceOnReturn(facts);
+  }
 }
 
 void MainWindow::Say(const std::string& text) {
@@ -307,8 +311,12 @@ void MainWindow::ReturnFocus(QWidget* control) {
 void MainWindow::PreferenceCommand(int id) {
   const PreferenceItem& item = *FindPreferenceItem(id);
   ApplyPreference(item, &current_preferences);
-  // The new sound is ready for the next Play; it does not start by itself.
-  if (current_image != nullptr) SoundUpdate(current_image.get());
+  // The new sound is ready for the next Play; it does not start by itself. Its facts (a new
+  // length) are heard when the menu closes and the window is read again.
+  if (current_image != nullptr) {
+    SoundUpdate(current_image.get());
+    TellFacts(false);
+  }
   MarkGroup(item.group, id);
 }
 

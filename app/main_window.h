@@ -75,9 +75,9 @@ class MainWindow : public QDialog, public PictureWindow {
   std::string Facts() const;
   // What WhereText says about the current sound.
   std::string Where() const;
-  // After a picture has opened: its facts in the status line and as the window's description,
-  // which a screen reader reads with the window's title when the window becomes active again
-  // after a dialog. `now` also has them spoken at once.
+  // After a picture has opened, or its sound changed: its facts in the status line and as the
+  // window's description, which a screen reader reads with the window's title when the window
+  // becomes active again after a dialog or a menu. `now` also has them spoken at once.
   void TellFacts(bool now);
   // Shows `text` in the status line and has the screen reader speak it.
   void Say(const std::string& text);

@@ -7,8 +7,7 @@ StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
 }
 
 void StatusLine::Announce(const QString& text) {
-  setText(text);
-  setAccessibleName(text);
+  AnnounceOnReturn(text);
   // Hidden and shown again at once: nothing flickers, and the screen reader is told that the
   // notification started showing, which it reads out.
   hide();

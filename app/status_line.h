@@ -22,9 +22,10 @@ class StatusLine : public QLabel {
   // Shows `text` and has the screen reader speak it, leaving the focus where it is.
   void Announce(const QString& text);
 
-  // Shows `text` to be heard as the window becomes active again after a dialog. A notification
-  // then would cut short what the screen reader says of the window and its focused control;
-  // instead the text becomes the window's description, which the screen reader reads right
-  // after the window's title.
+  // Shows `text` to be heard as the window becomes active again after a dialog or a menu. A
+  // notification then would cut short what the screen reader says of the window and its
+  // focused control; instead the text becomes the window's description, which the screen
+  // reader reads right after the window's title. The window's description is always the status
+  // line's text: what the window last said is heard again whenever one comes back to it.
   void AnnounceOnReturn(const QString& text);
 };

@@ -452,8 +452,12 @@ TEST_F(Viewer, TheSizeRebuildsTheSoundFromTheWholePicture) {
   window_->PlayButton()->click();
   const VoiceHandle playing = current_voice;
 
+  EXPECT_EQ(HeardOnReturn(), "photo.tga: 700 by 500 pixels, 7.9 seconds");
   window_->Action(40027)->trigger();  // &Small
   EXPECT_EQ(CheckedIds(), (std::vector<int>{40006, 40012, 40014, 40016, 40027}));
+  // The new length is heard with the window as the menu closes; nothing interrupts the menu.
+  EXPECT_EQ(HeardOnReturn(), "photo.tga: 700 by 500 pixels, 1.7 seconds");
+  EXPECT_TRUE(spoken.Take().empty());
   EXPECT_FALSE(voice_is_playing(playing));
   EXPECT_EQ(Heard(100), Silence(100));
   ASSERT_NE(current_image, nullptr);
@@ -510,7 +514,8 @@ TEST_F(Viewer, SaveSoundAsWritesWhatTheRenderToolWrites) {
   EXPECT_TRUE(SaveSoundAs(dir_.File("photo sound.wav")).empty());
   // The dialog offers the picture's name as a WAV file beside it.
   EXPECT_EQ(offered_sounds_, std::vector<std::string>{dir_.File("photo.wav")});
-  EXPECT_EQ(spoken.Take(), Said{"Saved photo sound.wav"});
+  EXPECT_TRUE(spoken.Take().empty());  // heard with the window on its return, not over it
+  EXPECT_EQ(HeardOnReturn(), "Saved photo sound.wav");
   EXPECT_EQ(window_->Status()->text(), "Saved photo sound.wav");
   EXPECT_EQ(QApplication::focusWidget(), window_->StopButton());
   const std::vector<uint8_t> saved = ReadFileBytes(dir_.File("photo sound.wav"));
@@ -522,7 +527,8 @@ TEST_F(Viewer, SaveSoundAsWritesWhatTheRenderToolWrites) {
   window_->Action(40029)->trigger();  // &Large: the picture as it is
   ASSERT_TRUE(WriteFileBytes(dir_.File("old.wav"), {'o', 'l', 'd'}));
   EXPECT_TRUE(SaveSoundAs(dir_.File("old.wav")).empty());
-  EXPECT_EQ(spoken.Take(), Said{"Saved old.wav"});
+  EXPECT_TRUE(spoken.Take().empty());  // heard with the window on its return, not over it
+  EXPECT_EQ(HeardOnReturn(), "Saved old.wav");
   EXPECT_EQ(ReadFileBytes(dir_.File("old.wav")),
             Rendered("--rate 22050 --channel red --direction normal --size large",
                      dir_.File("photo.tga"), dir_.File("tool.wav")));
@@ -650,7 +656,8 @@ TEST_F(Viewer, TheSaveDialogAddsWavAndAsksBeforeReplacing) {
   EXPECT_EQ(first.mode, QFileDialog::AcceptSave);
   EXPECT_EQ(first.offered, QStringList{QString::fromStdString(dir_.File("gradient.wav"))});
   EXPECT_FALSE(first.asked);
-  EXPECT_EQ(spoken.Take(), Said{"Saved mine.wav"});
+  EXPECT_TRUE(spoken.Take().empty());  // heard with the window on its return, not over it
+  EXPECT_EQ(HeardOnReturn(), "Saved mine.wav");
   const std::vector<uint8_t> luminance = ReadFileBytes("mine.wav");
   EXPECT_EQ(luminance.size(), 44u + 2 * 40 * 30);
 
@@ -664,7 +671,8 @@ TEST_F(Viewer, TheSaveDialogAddsWavAndAsksBeforeReplacing) {
   const Seen replaced = save_as("mine", true, Answer::kYes);
   EXPECT_TRUE(replaced.asked);
   EXPECT_FALSE(replaced.popup_open_at_the_end);
-  EXPECT_EQ(spoken.Take(), Said{"Saved mine.wav"});
+  EXPECT_TRUE(spoken.Take().empty());  // heard with the window on its return, not over it
+  EXPECT_EQ(HeardOnReturn(), "Saved mine.wav");
   const std::vector<uint8_t> red = ReadFileBytes("mine.wav");
   EXPECT_EQ(red.size(), luminance.size());
   EXPECT_NE(red, luminance);
@@ -674,7 +682,8 @@ TEST_F(Viewer, TheSaveDialogAddsWavAndAsksBeforeReplacing) {
   const Seen beside = save_as("mi", true, Answer::kNotAsked);
   EXPECT_FALSE(beside.asked);
   EXPECT_FALSE(beside.popup_open_at_the_end);
-  EXPECT_EQ(spoken.Take(), Said{"Saved mi.wav"});
+  EXPECT_TRUE(spoken.Take().empty());  // heard with the window on its return, not over it
+  EXPECT_EQ(HeardOnReturn(), "Saved mi.wav");
   EXPECT_EQ(ReadFileBytes("mi.wav"), red);
   EXPECT_FALSE(std::filesystem::exists("mine"));
   EXPECT_FALSE(std::filesystem::exists("mi"));
@@ -974,8 +983,7 @@ TEST_F(Viewer, TheListeningKeysWorkFromAnywhereAndSayWhereTheSoundIs) {
   ASSERT_TRUE(Open("pic.tga").empty());
   // Heard with the window's title as it becomes active again, before Play: not as a
   // notification, which would cut both short.
-  EXPECT_EQ(Accessible(window_.get())->text(QAccessible::Description),
-            "pic.tga: 200 by 150 pixels, 0.7 seconds");
+  EXPECT_EQ(HeardOnReturn(), "pic.tga: 200 by 150 pixels, 0.7 seconds");
   EXPECT_EQ(window_->Status()->text(), "pic.tga: 200 by 150 pixels, 0.7 seconds");
   EXPECT_TRUE(spoken.Take().empty());
   QTest::keyClick(window_->PlayButton(), Qt::Key_Tab);

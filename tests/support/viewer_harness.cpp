@@ -152,6 +152,10 @@ QString Viewer::Title() {
   return Accessible(window_.get())->text(QAccessible::Name);
 }
 
+QString Viewer::HeardOnReturn() {
+  return Accessible(window_.get())->text(QAccessible::Description);
+}
+
 std::vector<int> Viewer::CheckedIds() {
   std::vector<int> checked;
   for (const PreferenceItem& item : kPreferenceItems) {

@@ -79,6 +79,9 @@ class Viewer : public ::testing::Test {
   // What a screen reader reads as the window's title.
   QString Title();
 
+  // What a screen reader reads after the title when the window becomes active again.
+  QString HeardOnReturn();
+
   // The checked item of each preference group, as a screen reader finds them.
   std::vector<int> CheckedIds();
 
