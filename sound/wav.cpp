@@ -40,7 +40,10 @@ bool WriteAll(int fd, const void* data, size_t size) {
 constexpr size_t kPiece = 64 * 1024;
 
 // out[i] = in[i] + add, in as wide vectors as the processor has.
-__attribute__((target_clones("avx2", "default"))) void AddToEach(const uint16_t* in, uint16_t* out,
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void AddToEach(const uint16_t* in, uint16_t* out,
                                                                  size_t count, uint16_t add) {
   for (size_t i = 0; i < count; ++i) out[i] = uint16_t(in[i] + add);
 }
