@@ -60,7 +60,9 @@ std::vector<uint8_t> Write(const Header& header,
   return out;
 }
 
-int ChannelsOf(Colours colours) {
+}  // namespace
+
+int PngSamples::channels() const {
   switch (colours) {
     case Colours::kGreyAlpha:
       return 2;
@@ -74,6 +76,8 @@ int ChannelsOf(Colours colours) {
   }
   return 1;
 }
+
+namespace {
 
 int ColourTypeOf(Colours colours) {
   switch (colours) {
@@ -94,7 +98,7 @@ int ColourTypeOf(Colours colours) {
 }  // namespace
 
 std::vector<uint8_t> EncodePng(const PngSamples& s) {
-  const int channels = ChannelsOf(s.colours);
+  const int channels = s.channels();
   auto describe = [&](png_structp png, png_infop info) {
     if (s.colours == Colours::kPalette) {
       std::vector<png_color> palette;

@@ -23,6 +23,10 @@ struct PngSamples {
   // the one grey (or red, green, blue) value that is transparent. Empty: no tRNS chunk.
   std::vector<uint16_t> transparency;
   bool interlaced = false;
+
+  // Values per pixel: 1 for grey and palette indices, 2 for grey with alpha, 3 or 4 for RGB
+  // without and with alpha.
+  int channels() const;
 };
 
 std::vector<uint8_t> EncodePng(const PngSamples& samples);

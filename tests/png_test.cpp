@@ -16,19 +16,6 @@ namespace {
 
 using Colours = PngSamples::Colours;
 
-int ChannelsOf(Colours colours) {
-  switch (colours) {
-    case Colours::kGreyAlpha:
-      return 2;
-    case Colours::kRgb:
-      return 3;
-    case Colours::kRgba:
-      return 4;
-    default:
-      return 1;
-  }
-}
-
 // A stored sample as 8 bits: 1, 2 and 4-bit values stretched to 0...255, 16-bit ones rounded.
 uint32_t Eight(uint32_t value, int depth) {
   switch (depth) {
@@ -47,7 +34,7 @@ uint32_t Eight(uint32_t value, int depth) {
 
 // What the pixel (x, y) of `s` must become.
 uint32_t Expected(const PngSamples& s, int x, int y) {
-  const int channels = ChannelsOf(s.colours);
+  const int channels = s.channels();
   const uint16_t* v = &s.values[(size_t(y) * size_t(s.width) + size_t(x)) * size_t(channels)];
   uint32_t r = 0, g = 0, b = 0, a = 255;
   switch (s.colours) {
@@ -116,10 +103,10 @@ PngSamples Random(Colours colours, int depth, int width, int height, bool trns, 
       }
     }
   }
-  const size_t count = size_t(width) * size_t(height) * size_t(ChannelsOf(colours));
+  const size_t count = size_t(width) * size_t(height) * size_t(s.channels());
   for (size_t i = 0; i < count; ++i) s.values.push_back(uint16_t(random() % (limit + 1)));
   if (trns && colours != Colours::kPalette && width > 1) {
-    const int channels = ChannelsOf(colours);
+    const int channels = s.channels();
     s.transparency.assign(s.values.begin() + channels, s.values.begin() + 2 * channels);
   }
   return s;
