@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_LONG_SECONDS ?= 900
 
 .PHONY: all deps configure build sanitize-build fuzz-build test test-plain test-sanitize \
-        test-fuzz run bench fuzz example format clean
+        test-fuzz run package bench fuzz example format clean
 
 all: build
 
@@ -50,6 +50,10 @@ fuzz: fuzz-build
 
 run: build
 	@scripts/run $(BUILD)
+
+# The Debian package of the viewer and the render tool: $(BUILD)/sonigraf_VERSION_ARCH.deb.
+package: build
+	cd $(BUILD) && cpack
 
 # The benchmarks, then the render tool against djpeg and an ImageMagick + SoX pipeline.
 bench: build

@@ -10,7 +10,7 @@ constexpr double kDotPitch = 12;
 constexpr double kCellPitch = 36;
 
 uint32_t Blend(uint32_t ink, uint32_t ground, double coverage) {
-  uint32_t out = 0;
+  uint32_t out = ground & 0xFF000000u;
   for (int shift = 0; shift <= 16; shift += 8) {
     const double a = (ink >> shift) & 0xFF, b = (ground >> shift) & 0xFF;
     out |= uint32_t(std::lround(b + (a - b) * coverage)) << shift;
@@ -39,26 +39,28 @@ std::vector<BannerDot> BannerDots(const std::vector<BrailleCell>& cells) {
 ImagePtr DrawBanner() {
   ImagePtr banner = image_create(kBannerWidth, kBannerHeight);
   std::fill_n(banner->pixels.get(), banner->pixel_count(), kBannerGround);
-  // Each pixel near a dot is split into 4 x 4 points; the share inside the dot sets its shade.
+  for (const BannerDot& dot : BannerDots(BrailleText(kBannerText)))
+    PaintDot(*banner, dot.x, dot.y, kDotRadius, dot.raised ? kRaisedDot : kFlatDot);
+  return banner;
+}
+
+void PaintDot(Image& image, double x, double y, double radius, uint32_t ink) {
+  // Each pixel near the dot is split into 4 x 4 points; the share inside the dot sets its shade.
   constexpr int kSub = 4;
-  for (const BannerDot& dot : BannerDots(BrailleText(kBannerText))) {
-    const uint32_t ink = dot.raised ? kRaisedDot : kFlatDot;
-    const int x0 = int(std::floor(dot.x - kDotRadius)), x1 = int(std::ceil(dot.x + kDotRadius));
-    const int y0 = int(std::floor(dot.y - kDotRadius)), y1 = int(std::ceil(dot.y + kDotRadius));
-    for (int y = std::max(y0, 0); y <= std::min(y1, kBannerHeight - 1); ++y) {
-      for (int x = std::max(x0, 0); x <= std::min(x1, kBannerWidth - 1); ++x) {
-        int inside = 0;
-        for (int sy = 0; sy < kSub; ++sy) {
-          for (int sx = 0; sx < kSub; ++sx) {
-            const double px = x + (sx + 0.5) / kSub - dot.x, py = y + (sy + 0.5) / kSub - dot.y;
-            inside += px * px + py * py <= kDotRadius * kDotRadius;
-          }
+  const int x0 = int(std::floor(x - radius)), x1 = int(std::ceil(x + radius));
+  const int y0 = int(std::floor(y - radius)), y1 = int(std::ceil(y + radius));
+  for (int py = std::max(y0, 0); py <= std::min(y1, image.height - 1); ++py) {
+    for (int px = std::max(x0, 0); px <= std::min(x1, image.width - 1); ++px) {
+      int inside = 0;
+      for (int sy = 0; sy < kSub; ++sy) {
+        for (int sx = 0; sx < kSub; ++sx) {
+          const double dx = px + (sx + 0.5) / kSub - x, dy = py + (sy + 0.5) / kSub - y;
+          inside += dx * dx + dy * dy <= radius * radius;
         }
-        if (inside == 0) continue;
-        uint32_t& pixel = banner->pixels[size_t(y) * kBannerWidth + size_t(x)];
-        pixel = Blend(ink, pixel, double(inside) / (kSub * kSub));
       }
+      if (inside == 0) continue;
+      uint32_t& pixel = image.pixels[size_t(py) * size_t(image.width) + size_t(px)];
+      pixel = Blend(ink, pixel, double(inside) / (kSub * kSub));
     }
   }
-  return banner;
 }

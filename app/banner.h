@@ -33,3 +33,8 @@ constexpr double kDotRadius = 4.5;
 
 // The banner picture: kBannerText's cells, dots with smoothed edges.
 ImagePtr DrawBanner();
+
+// Paints a dot of `ink` centred at (x, y) over `image`, its edge smoothed: each pixel near it
+// takes the ink by the share of the pixel the dot covers. The pixels' top bytes (the icon's
+// alpha) stay as they were.
+void PaintDot(Image& image, double x, double y, double radius, uint32_t ink);

@@ -1,13 +1,33 @@
 // Sonigraf: pictures made audible for the blind and visually impaired.
 #include <QApplication>
+#include <cstdio>
 
+#include "app/command_line.h"
+#include "app/sonigraf.h"
 #include "app/viewer.h"
 
 int main(int argc, char** argv) {
-  // The program takes no options; Qt is given only the program's name.
+  // The command line is answered before Qt starts, so --help, --version and a wrong option
+  // need no display and never show a window.
+  const ViewerCommandLine command_line = ParseViewerCommandLine(argc, argv);
+  switch (command_line.action) {
+    case ViewerCommandLine::Action::kHelp:
+      std::fputs(kViewerUsage, stdout);
+      return 0;
+    case ViewerCommandLine::Action::kVersion:
+      std::printf("%s\n", kVersionLine);
+      return 0;
+    case ViewerCommandLine::Action::kUsageError:
+      std::fprintf(stderr, "sonigraf: %s\n%s", command_line.error.c_str(), kViewerUsage);
+      return 2;
+    case ViewerCommandLine::Action::kRun:
+      break;
+  }
+  // Qt is given only the program's name: the arguments are ours (app/command_line.h).
   int qt_argc = argc > 0 ? 1 : 0;
   char* qt_argv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
   QApplication application(qt_argc, qt_argv);
   QApplication::setApplicationName(QStringLiteral("Sonigraf"));
-  return RunViewer();
+  QApplication::setDesktopFileName(QString::fromUtf8(kDesktopId));
+  return RunViewer(command_line.picture);
 }

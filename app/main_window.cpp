@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFile>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include "app/accessibility.h"
 #include "app/banner.h"
 #include "app/commands.h"
+#include "app/icon.h"
 #include "app/listening_text.h"
 #include "app/message_box.h"
 #include "app/open_dialog.h"
@@ -69,6 +71,19 @@ QImage BannerImage() {
   return image;
 }
 
+// The program's icon for the window's frame and the task switcher, which a desktop without
+// the installed icon theme shows too.
+QIcon WindowIcon() {
+  QIcon icon;
+  for (int size : {48, 128}) {
+    const ImagePtr drawn = DrawIcon(size);
+    const QImage image(reinterpret_cast<const uchar*>(drawn->pixels.get()), size, size,
+                       QImage::Format_ARGB32);
+    icon.addPixmap(QPixmap::fromImage(image.copy()));
+  }
+  return icon;
+}
+
 QString FromBytes(const std::string& text) {
   return QFile::decodeName(QByteArray::fromStdString(text));
 }
@@ -80,6 +95,7 @@ MainWindow::MainWindow(QWidget* parent)
       choose_file_(ChoosePicture),
       choose_sound_file_(ChooseSoundFile) {
   InstallAccessibility();
+  setWindowIcon(WindowIcon());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -239,13 +255,23 @@ void MainWindow::UpdateCommands() {
 void MainWindow::OpenCommand() {
   QWidget* before = focusWidget();
   const std::optional<std::string> path = choose_file_(this, current_path);
+  if (path) {
+    OpenPicture(*path);
+  } else {
+    ReturnFocus(before);
+  }
+}
+
+void MainWindow::OpenPicture(const std::string& path) {
+  QWidget* before = focusWidget();
   // Opening by the menu only builds the sound; Play starts it, and has the focus.
-  if (path && OpenPath(*this, *path)) {
+  if (OpenPath(*this, path)) {
     TellFacts(false);
     ReturnFocus(play_);
   } else {
     ReturnFocus(before);
   }
+  UpdateCommands();
 }
 
 void MainWindow::SaveSoundCommand() {

@@ -37,6 +37,12 @@ class MainWindow : public QDialog, public PictureWindow {
   // Carries out the command `id`; ids that are no command are ignored.
   void Command(int id);
 
+  // Opens `path` as the Open command opens the file the user chose: the new title, the
+  // picture's facts for the screen reader, the sound made and waiting for Play, which has the
+  // focus; or the error box over the window, the focus back where it was. How a picture named
+  // on the command line opens.
+  void OpenPicture(const std::string& path);
+
   // The menu item of command `id`, or null.
   QAction* Action(int id) const;
   QPushButton* PlayButton() const { return play_; }

@@ -13,6 +13,15 @@
 
 constexpr const char* kProgramName = "Sonigraf";
 
+// The program's version is the project's, as the build gives it (CMake's project version):
+// `sonigraf --version` prints kVersionLine, and the About box begins with it.
+#define SONIGRAF_VERSION_LINE "Sonigraf " SONIGRAF_VERSION
+constexpr const char* kVersionLine = SONIGRAF_VERSION_LINE;
+
+// The name the desktop knows the program by: its desktop entry, icon and AppStream metainfo
+// are named after it, and a Wayland compositor matches the window to its entry by it.
+constexpr const char* kDesktopId = SONIGRAF_DESKTOP_ID;
+
 // current_path holds a path of up to 999 bytes and its terminating zero. A longer path is
 // refused whole rather than cut short into the name of some other file.
 constexpr size_t kPathSize = 1000;
@@ -37,4 +46,4 @@ constexpr const char* kAboutCaption = "Info";
 // What a screen reader calls the About box; its caption stays the program's "Info".
 constexpr const char* kAboutName = "About Sonigraf";
 constexpr const char* kAboutText =
-    "Sonigraf 1.0\n\nThe best image viewer for the blind and visually impaired.\n";
+    SONIGRAF_VERSION_LINE "\n\nThe best image viewer for the blind and visually impaired.\n";

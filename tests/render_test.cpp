@@ -274,6 +274,7 @@ TEST_F(RenderTool, BadUsageExitsWithTwo) {
       "--size tiny " + pic + " o.wav",
       "--size " + pic + " o.wav",
       "--loud " + pic + " o.wav",
+      "-x " + pic + " o.wav",
       pic + " a.wav b.wav",
   };
   for (const std::string& args : bad) {
@@ -282,4 +283,22 @@ TEST_F(RenderTool, BadUsageExitsWithTwo) {
     EXPECT_NE(run.err.find("Usage: sonigraf-render"), std::string::npos) << args;
   }
   EXPECT_EQ(Render(dir_, "--help > /dev/null").status, 0);
+}
+
+TEST_F(RenderTool, VersionAndNamesBeginningWithADash) {
+  const RunResult run = Render(dir_, "--version > " + dir_.File("version.txt"));
+  EXPECT_EQ(run.status, 0);
+  const std::vector<uint8_t> version = ReadFileBytes(dir_.File("version.txt"));
+  EXPECT_EQ(std::string(version.begin(), version.end()),
+            "sonigraf-render (Sonigraf) " SONIGRAF_PROJECT_VERSION "\n");
+
+  // After --, names that begin with a dash are names; "-" alone is standard output anyway.
+  ASSERT_TRUE(WriteFileBytes(dir_.File("-pic.tga"), EncodeTarga(*picture_)));
+  const auto saved_folder = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  const RunResult named = Render(dir_, "-- -pic.tga -out.wav");
+  std::filesystem::current_path(saved_folder);
+  ASSERT_EQ(named.status, 0) << named.err;
+  ExpectWav(ReadFileBytes(dir_.File("-out.wav")), BuildWaveform(*picture_, kLuminance, kAlternate),
+            44100);
 }

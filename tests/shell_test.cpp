@@ -1,4 +1,4 @@
-// The viewer's plain parts: the title, taking a path, and the Braille banner.
+// The viewer's plain parts: the title, taking a path, the Braille banner and the icon.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -6,6 +6,7 @@
 
 #include "app/banner.h"
 #include "app/braille.h"
+#include "app/icon.h"
 #include "app/listening_text.h"
 #include "app/sonigraf.h"
 #include "app/sound_saving.h"
@@ -174,6 +175,29 @@ TEST(Banner, ItsDotsSpellTheName) {
   for (int x = 0; x < banner->width; ++x) {
     EXPECT_EQ(banner->at(x, 0) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(banner->at(x, banner->height - 1) & 0xFFFFFF, 0xFFFFFFu);
+  }
+}
+
+// At every size the icon is the name's first letter, s, in Braille, read back as the banner
+// is, on a tile whose corners are transparent and on which every dot lies whole.
+TEST(Icon, ShowsTheFirstLetterInBrailleOnATile) {
+  for (const int size : {48, 128, 256}) {
+    const ImagePtr icon = DrawIcon(size);
+    ASSERT_EQ(icon->width, size);
+    ASSERT_EQ(icon->height, size);
+    std::string trouble;
+    EXPECT_EQ(ReadBanner(*icon, &trouble), std::vector<BrailleCell>{kSonigraf[1]})
+        << size << ": " << trouble;
+    const int last = size - 1;
+    for (const auto& [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}})
+      EXPECT_EQ(icon->at(x, y) >> 24, 0u) << size << ": corner " << x << "," << y;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        if ((icon->at(x, y) & 0xFFFFFF) == 0xFFFFFF) continue;
+        ASSERT_EQ(icon->at(x, y) >> 24, 0xFFu) << size << ": dot pixel " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(icon->at(size / 2, size / 16) >> 24, 0xFFu) << size << ": the tile's top edge";
   }
 }
 

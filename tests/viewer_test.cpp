@@ -693,8 +693,9 @@ TEST_F(Viewer, AboutBox) {
   const std::vector<Message> messages = Messages([&] { window_->Action(40003)->trigger(); });
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].caption, "Info");
-  EXPECT_EQ(messages[0].text,
-            "Sonigraf 1.0\n\nThe best image viewer for the blind and visually impaired.\n");
+  // The version is the project's, as `sonigraf --version` prints it.
+  EXPECT_EQ(messages[0].text, "Sonigraf " SONIGRAF_PROJECT_VERSION
+                              "\n\nThe best image viewer for the blind and visually impaired.\n");
   EXPECT_EQ(messages[0].icon, QMessageBox::NoIcon);
   EXPECT_EQ(messages[0].owner, window_.get());
 }

@@ -21,7 +21,8 @@ namespace {
 const char kUsage[] =
     "Usage: sonigraf-render [--rate 11025|22050|44100] [--channel luminance|red|green|blue]\n"
     "                       [--direction normal|alternate] [--size original|small|medium|large]\n"
-    "                       PICTURE OUTPUT\n"
+    "                       [--] PICTURE OUTPUT\n"
+    "       sonigraf-render --help | --version\n"
     "\n"
     "Turns a picture into the sound Sonigraf plays for it and writes it as a 16-bit mono WAV\n"
     "file. OUTPUT - writes the WAV to standard output.\n"
@@ -31,7 +32,8 @@ const char kUsage[] =
     "\n"
     "Pictures: JPEG, PNG, GIF (its first image) and WebP (its first frame), known by their\n"
     "content whatever their names; Targa, named .tga or ending with a Targa 2.0 footer.\n"
-    "Transparent parts sound as the white they would show on a page.\n";
+    "Transparent parts sound as the white they would show on a page.\n"
+    "-- ends the options, for a PICTURE or OUTPUT whose name begins with -.\n";
 
 int UsageError(const char* why) {
   std::fprintf(stderr, "sonigraf-render: %s\n%s", why, kUsage);
@@ -89,10 +91,25 @@ int main(int argc, char** argv) {
   const char* positional[2] = {nullptr, nullptr};
   int positional_count = 0;
 
+  bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
+    // "-" alone is a name (standard output, as OUTPUT); after "--" everything is.
+    if (options_ended || arg[0] != '-' || arg[1] == '\0') {
+      if (positional_count == 2) return UsageError("too many arguments");
+      positional[positional_count++] = arg;
+      continue;
+    }
+    if (std::strcmp(arg, "--") == 0) {
+      options_ended = true;
+      continue;
+    }
     if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(arg, "--version") == 0) {
+      std::puts("sonigraf-render (Sonigraf) " SONIGRAF_VERSION);
       return 0;
     }
     if (const Option* option = FindOption(arg)) {
@@ -105,11 +122,7 @@ int main(int argc, char** argv) {
       prefs.*option->field = found;
       continue;
     }
-    if (arg[0] == '-' && arg[1] == '-') {
-      return UsageError((std::string("unknown option ") + arg).c_str());
-    }
-    if (positional_count == 2) return UsageError("too many arguments");
-    positional[positional_count++] = arg;
+    return UsageError((std::string("unknown option ") + arg).c_str());
   }
   if (positional_count != 2) return UsageError("PICTURE and OUTPUT are needed");
 

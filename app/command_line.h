@@ -1,0 +1,30 @@
+// The viewer's command line: `sonigraf [PICTURE]`, as a file manager's "Open with" or a menu
+// entry starts it, or one of the options that answer without a window.
+//
+// These arguments are the program's alone. Qt is given only the program's name, so that a
+// picture named like one of Qt's own options (-reverse, -style) is a picture like any other,
+// and an unknown option is an error the user hears about rather than a setting Qt takes up.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct ViewerCommandLine {
+  enum class Action {
+    kRun,         // open the window, and the picture if one was named
+    kHelp,        // print the usage on standard output
+    kVersion,     // print kVersionLine on standard output
+    kUsageError,  // print `error` and the usage on standard error, exit status 2
+  };
+  Action action = Action::kRun;
+  std::optional<std::string> picture;
+  std::string error;
+};
+
+// Reads argv[1] ... argv[argc - 1] in order; the first that decides, decides. -h or --help and
+// --version answer at once; "--" ends the options, so that a picture whose name begins with a
+// dash can be named; any other argument beginning with a dash (but "-" alone) is an unknown
+// option. At most one picture.
+ViewerCommandLine ParseViewerCommandLine(int argc, const char* const* argv);
+
+extern const char kViewerUsage[];
