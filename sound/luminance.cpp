@@ -136,9 +136,11 @@ __attribute__((target("avx2,bmi2,popcnt"))) void KernelAvx2(const uint32_t* pixe
 
 // GCC 12's own AVX-512 intrinsics start from deliberately undefined vectors, which its
 // uninitialised-value warnings then flag inside its headers; nothing here is uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // AVX-512 with byte permutes (VBMI) and 52-bit multiply-adds (IFMA): eight terms at a time.
 // One byte permute takes a colour straight from eight pixel words into eight 64-bit lanes
@@ -198,7 +200,9 @@ KernelAvx512(const uint32_t* pixels, size_t count, bool reversed, int d, uint16_
   ScalarTerms(pixels, k, count, reversed, d, out, stretch);
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 
