@@ -49,9 +49,11 @@ check_tree() {
     fail "sonigraf --version: $("$prefix/bin/sonigraf" --version)"
   [[ "$("$prefix/bin/sonigraf-render" --version)" == "sonigraf-render (Sonigraf) $version" ]] ||
     fail "sonigraf-render --version: $("$prefix/bin/sonigraf-render" --version)"
+  local dynamic
   for binary in sonigraf sonigraf-render; do
-    ! readelf -d "$prefix/bin/$binary" | grep -qE 'RPATH|RUNPATH' ||
-      fail "$binary keeps a library path: $(readelf -d "$prefix/bin/$binary" | grep -E 'PATH')"
+    dynamic=$(readelf -d "$prefix/bin/$binary")
+    ! grep -qE 'RPATH|RUNPATH' <<<"$dynamic" ||
+      fail "$binary keeps a library path: $(grep -E 'PATH' <<<"$dynamic")"
   done
   # The example picture, 160 x 120, gives 19200 samples of 2 bytes after a 44-byte header.
   "$prefix/bin/sonigraf-render" "$source/examples/gradient.tga" "$work/gradient.wav" ||
@@ -138,7 +140,11 @@ check_package() {
       fail "${field%%:*} is $(dpkg-deb -f "$deb" "${field%%:*}"), not ${field#*:}"
   done
   [[ -n "$(dpkg-deb -f "$deb" Maintainer)" ]] || fail "no maintainer"
-  dpkg-deb -f "$deb" Description | grep -q "Orca screen reader" || fail "no long description"
+  # grep -q stops reading at its first match; under pipefail the writer's broken pipe would
+  # then fail the check, so the text is taken whole first.
+  local description
+  description=$(dpkg-deb -f "$deb" Description)
+  grep -q "Orca screen reader" <<<"$description" || fail "no long description"
 
   # What the binaries load, found by dpkg-shlibdeps; nothing for building or testing.
   local depends
