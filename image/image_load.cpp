@@ -67,6 +67,8 @@ class OwningRows : public RowSource {
       : bytes_(std::move(bytes)), rows_(std::move(rows)) {
     width_ = rows_->width();
     height_ = rows_->height();
+    x_resolution_ = rows_->x_resolution();
+    y_resolution_ = rows_->y_resolution();
   }
   bool ReadRow(uint32_t* out) override { return rows_->ReadRow(out); }
   const uint32_t* NextRow(uint32_t* buffer) override { return rows_->NextRow(buffer); }

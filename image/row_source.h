@@ -22,6 +22,10 @@ class RowSource {
   virtual ~RowSource() = default;
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
+  // The resolution the file states, in dots per inch across and down; 0 when it states none.
+  // Nothing here depends on it: text recognition reads type better when it knows its size.
+  int32_t x_resolution() const { return x_resolution_; }
+  int32_t y_resolution() const { return y_resolution_; }
 
   // Decodes the next row, top row first, into `out` (width() pixel words, top byte 0).
   // False when the data fail; no row is read after a failure.
@@ -38,6 +42,7 @@ class RowSource {
 
  protected:
   int32_t width_ = 0, height_ = 0;
+  int32_t x_resolution_ = 0, y_resolution_ = 0;
 };
 
 // Every row of `source` into a new Image; null when a row fails or memory cannot be had.
