@@ -1,5 +1,7 @@
 #include "app/listening_text.h"
 
+#include "sound/preferences.h"
+
 std::string SecondsText(size_t samples, int32_t rate) {
   // Tenths of a second in whole numbers, rounded half up: no floating point, and so no
   // locale's decimal comma either.
@@ -21,10 +23,20 @@ std::string WhereText(const SoundPlace& sound, std::string_view facts) {
   if (sound.state != SoundState::kPlaying && sound.state != SoundState::kPaused) {
     return "Stopped, " + std::string(facts);
   }
-  // Rows are visited from the top in both directions, so the row is the position's quotient.
-  const size_t row = sound.width > 0 ? sound.position / size_t(sound.width) + 1 : 0;
-  std::string text = sound.state == SoundState::kPaused ? "Paused, row " : "Row ";
-  text += std::to_string(row) + " of " + std::to_string(sound.height) + ", ";
+  const bool paused = sound.state == SoundState::kPaused;
+  std::string text;
+  if (sound.style == kStyleScan) {
+    // The scan runs through its columns from the left, each as long as the next.
+    const size_t column =
+        sound.column_length > 0 ? sound.position / size_t(sound.column_length) + 1 : 0;
+    text = paused ? "Paused, column " : "Column ";
+    text += std::to_string(column) + " of " + std::to_string(sound.width) + ", ";
+  } else {
+    // Rows are visited from the top in both directions, so the row is the position's quotient.
+    const size_t row = sound.width > 0 ? sound.position / size_t(sound.width) + 1 : 0;
+    text = paused ? "Paused, row " : "Row ";
+    text += std::to_string(row) + " of " + std::to_string(sound.height) + ", ";
+  }
   text += SecondsText(sound.position, sound.rate) + " of " + SecondsText(sound.length, sound.rate);
   text += " seconds";
   return text;

@@ -18,7 +18,8 @@ std::string SecondsText(size_t samples, int32_t rate);
 std::string FactsText(std::string_view file_name, int32_t width, int32_t height,
                       const SoundPlace& sound);
 
-// Where the listener is: "Row 57 of 240, 0.8 of 1.7 seconds" while the sound plays,
-// "Paused, row ..." while it is paused, "Stopped, " and the picture's facts while it is not
-// playing, and "No picture" before any is open (`facts` empty).
+// Where the listener is: "Row 57 of 240, 0.8 of 1.7 seconds" while the sound plays (in the
+// scan style "Column 12 of 85, 0.2 of 1.3 seconds"), "Paused, row ..." while it is paused,
+// "Stopped, " and the picture's facts while it is not playing, and "No picture" before any is open
+// (`facts` empty).
 std::string WhereText(const SoundPlace& sound, std::string_view facts);

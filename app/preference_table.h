@@ -1,4 +1,4 @@
-// The one table of the five playback preferences. It drives the Preferences menu (its
+// The one table of the six playback preferences. It drives the Preferences menu (its
 // submenus, items and check marks), the preference commands and the settings file.
 //
 // Each group is one field of Preferences and one submenu; each item is one menu command
@@ -31,12 +31,13 @@ enum PreferenceGroupIndex : int {
   kDirectionGroup,
   kLoopGroup,
   kSizeGroup,
+  kStyleGroup,
 };
 
 inline constexpr PreferenceGroup kPreferenceGroups[] = {
     {"&Sample rate", &Preferences::sample_rate}, {"&Channel", &Preferences::channel},
     {"&Direction", &Preferences::direction},     {"&Loop", &Preferences::loop_mode},
-    {"Si&ze", &Preferences::listening_size},
+    {"Si&ze", &Preferences::listening_size},     {"St&yle", &Preferences::style},
 };
 inline constexpr size_t kPreferenceGroupCount = std::size(kPreferenceGroups);
 
@@ -58,6 +59,9 @@ inline constexpr PreferenceItem kPreferenceItems[] = {
     {40027, "&Small: 320 × 240", kSizeGroup, kSizeSmall},
     {40028, "&Medium: 640 × 480", kSizeGroup, kSizeMedium},
     {40029, "&Large: 1280 × 960", kSizeGroup, kSizeLarge},
+    // The styles of sound/preferences.h.
+    {40031, "&Samples: one per pixel", kStyleGroup, kStyleSamples},
+    {40032, "S&can: pitch shows height", kStyleGroup, kStyleScan},
 };
 
 // The item with command id `id`, or null when `id` is no preference command.

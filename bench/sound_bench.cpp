@@ -7,6 +7,11 @@
 //                                      with djpeg's time in bench/compare.sh
 //   BM_MixSecond/<frequency>           mixing one second of one voice; the time per iteration
 //                                      is the mixer's cost per second of sound
+//   BM_Scan/<width>                    the widest scan's samples from its amplitudes: 176 columns
+//                                      of 64 rows at 44100, 121,264 samples (aim: 10 ms), at
+//                                      each vector width (0 plain, 1 AVX2)
+//   BM_ScanOfThePicture                the scan sound of the 4000 x 3000 picture in memory:
+//                                      scaling it to 85 x 64, then the samples
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -15,7 +20,9 @@
 #include "bench/bench_support.h"
 #include "image/image_load.h"
 #include "sound/mixer.h"
+#include "sound/picture_sound.h"
 #include "sound/preferences.h"
+#include "sound/scan.h"
 #include "sound/sound.h"
 #include "sound/waveform.h"
 
@@ -70,5 +77,35 @@ BENCHMARK(BM_MixSecond)
     ->Arg(44100)
     ->Arg(22050)
     ->Unit(benchmark::kMicrosecond);
+
+void BM_Scan(benchmark::State& state) {
+  const VectorWidth width = state.range(0) == 0 ? VectorWidth::kPlain : VectorWidth::kAvx2;
+  if (UseVectorWidth(width) != width) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  const ScanShape shape = ScanShapeFor(kScanColumns, kScanRows, 44100);
+  std::vector<double> amplitudes(size_t(shape.columns) * size_t(shape.rows));
+  std::mt19937 random(5);
+  for (double& a : amplitudes) a = double(random() % 31519) / 30600;
+  std::vector<uint16_t> out(shape.length());
+  for (auto _ : state) {
+    SynthesizeScan(amplitudes.data(), shape, 44100, out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  UseVectorWidth(VectorWidth::kAvx512);
+}
+BENCHMARK(BM_Scan)->ArgName("width")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScanOfThePicture(benchmark::State& state) {
+  const Image& image = BenchPicture();
+  Preferences preferences;
+  preferences.style = kStyleScan;
+  for (auto _ : state) {
+    PictureSound sound = MakePictureSound(image, preferences);
+    benchmark::DoNotOptimize(sound.samples.get());
+  }
+}
+BENCHMARK(BM_ScanOfThePicture)->Unit(benchmark::kMillisecond);
 
 }  // namespace

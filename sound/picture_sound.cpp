@@ -3,6 +3,7 @@
 #include <iterator>
 #include <utility>
 
+#include "sound/scan.h"
 #include "sound/waveform.h"
 
 namespace {
@@ -31,6 +32,22 @@ PictureSize HeardSize(int32_t width, int32_t height, int32_t listening_size) {
 bool MakePictureSound(RowSource& source, const Preferences& preferences, PictureSound* sound,
                       Buffer<uint16_t> memory, size_t memory_count) {
   *sound = PictureSound{};
+  if (preferences.style == kStyleScan) {
+    ScanShape shape;
+    Buffer<uint16_t> samples;
+    if (!BuildScan(source, preferences.channel, preferences.sample_rate, &shape, &samples,
+                   std::move(memory), memory_count)) {
+      return false;
+    }
+    if (!samples) return true;  // no memory: no samples
+    sound->samples = std::move(samples);
+    sound->count = shape.length();
+    sound->style = kStyleScan;
+    sound->width = shape.columns;
+    sound->height = shape.rows;
+    sound->column_length = shape.column_length;
+    return true;
+  }
   const PictureSize heard = HeardSize(source.width(), source.height(), preferences.listening_size);
   ScaledRows scaled(source, heard.width, heard.height);
   RowSource& rows = heard == PictureSize{source.width(), source.height()} ? source : scaled;

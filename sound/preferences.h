@@ -1,4 +1,4 @@
-// The five playback preferences. The viewer's Preferences menu and settings file change
+// The six playback preferences. The viewer's Preferences menu and settings file change
 // them; the sound output reads them whenever it rebuilds the sound.
 #pragma once
 
@@ -11,6 +11,10 @@ enum LoopMode : int32_t { kLoopOff = 1, kLoopNormal = 2, kLoopPingPong = 4 };
 // How large a picture is heard: as it is, or scaled down to fit 320 x 240, 640 x 480 or
 // 1280 x 960 (sound/picture_sound.h).
 enum ListeningSize : int32_t { kSizeOriginal = 0, kSizeSmall = 1, kSizeMedium = 2, kSizeLarge = 3 };
+// How a picture sounds: one sample a pixel (sound/waveform.h), or a scan from left to right in
+// which pitch tells height (sound/scan.h). Direction and listening size belong to the samples
+// style; the scan has its own size.
+enum SoundStyle : int32_t { kStyleSamples = 0, kStyleScan = 1 };
 
 struct Preferences {
   int32_t sample_rate = 44100;  // 11025, 22050 or 44100 samples per second
@@ -18,6 +22,7 @@ struct Preferences {
   int32_t direction = kAlternate;  // snaking rows
   int32_t loop_mode = kLoopOff;
   int32_t listening_size = kSizeOriginal;
+  int32_t style = kStyleSamples;
 };
 
 // The program-wide preferences, at their defaults until the settings file is read.

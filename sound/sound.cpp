@@ -10,9 +10,9 @@ VoiceHandle current_voice = 0;
 
 namespace {
 
-// The shape of the picture current_sample was made from, as heard (at the listening size).
-int32_t sound_width = 0;
-int32_t sound_height = 0;
+// The shape of the picture current_sample was made from, as heard; only the shape's fields
+// are used.
+SoundPlace sound_shape;
 
 }  // namespace
 
@@ -44,8 +44,13 @@ void SoundUpdate(const Image* image) {
   current_sample = sample_adopt(std::move(sound.samples), sound.count, sound.offset);
   sample_set_defaults(current_sample, preferences.sample_rate);
   sample_set_loop_mode(current_sample, preferences.loop_mode);
-  sound_width = current_sample ? sound.width : 0;
-  sound_height = current_sample ? sound.height : 0;
+  sound_shape = SoundPlace{};
+  if (current_sample) {
+    sound_shape.style = sound.style;
+    sound_shape.width = sound.width;
+    sound_shape.height = sound.height;
+    sound_shape.column_length = sound.column_length;
+  }
 }
 
 void SoundPlay() {
@@ -62,8 +67,10 @@ SoundPlace SoundWhere() {
   if (current_sample == nullptr) return place;
   place.length = sample_length(current_sample);
   place.rate = sample_frequency(current_sample);
-  place.width = sound_width;
-  place.height = sound_height;
+  place.style = sound_shape.style;
+  place.width = sound_shape.width;
+  place.height = sound_shape.height;
+  place.column_length = sound_shape.column_length;
   // A voice of an older sample (freed when the sound was rebuilt) is no longer playing.
   if (!voice_get_position(current_voice, &place.position)) {
     place.state = SoundState::kStopped;

@@ -19,10 +19,10 @@ extern VoiceHandle current_voice;
 bool SoundOpen();
 // Closes the device and frees the current sample.
 void SoundClose();
-// Rebuilds current_sample from `image` with the current preferences: the picture at the
-// listening size, its channel and direction (MakePictureSound), played at the sample rate in
-// the loop mode. Starts nothing; freeing the old sample silences its voice.
-// A null image, a picture of no pixels or a lack of memory leaves current_sample null.
+// Rebuilds current_sample from `image` with the current preferences (MakePictureSound: the
+// style, and the picture at the listening size, its channel and direction, or its scan),
+// played at the sample rate in the loop mode. Starts nothing; freeing the old sample silences its
+// voice. A null image, a picture of no pixels or a lack of memory leaves current_sample null.
 void SoundUpdate(const Image* image);
 // Stops the current voice, then starts the current sample from its beginning, if there is one,
 // and keeps its voice in current_voice. With no sample it only stops.
@@ -44,10 +44,13 @@ struct SoundPlace {
   size_t position = 0;  // the sample sounding now, while playing or paused
   size_t length = 0;    // samples in the sound
   int32_t rate = 0;     // samples per second
-  // The picture the sound was made from, as heard (at the listening size): a row lasts
-  // `width` samples, and rows run from the top whatever the direction.
+  // The picture the sound was made from, as heard (PictureSound). Samples style: a row lasts
+  // `width` samples, and rows run from the top whatever the direction. Scan style: `width`
+  // columns of `height` rows, from the left, each lasting `column_length` samples.
+  int32_t style = 0;
   int32_t width = 0;
   int32_t height = 0;
+  int32_t column_length = 0;
 };
 
 SoundPlace SoundWhere();

@@ -128,6 +128,10 @@ VectorWidth UseVectorWidth(VectorWidth width) {
   return CurrentPaths().width;
 }
 
+VectorWidth CurrentVectorWidth() {
+  return CurrentPaths().width;
+}
+
 WaveformBuilder::WaveformBuilder(int32_t width, int32_t height, int32_t channel, int32_t direction,
                                  uint16_t* samples)
     : width_(size_t(std::max(width, 0))),

@@ -32,6 +32,8 @@ struct SampleBlock {
 enum class VectorWidth { kPlain, kAvx2, kAvx512 };
 // The widest width at hand no wider than `width`; it is used from now on, and returned.
 VectorWidth UseVectorWidth(VectorWidth width);
+// The width in use.
+VectorWidth CurrentVectorWidth();
 
 // Builds a picture's samples row by row into memory the caller owns.
 class WaveformBuilder {

@@ -15,6 +15,7 @@
 #include "image/targa_write.h"
 #include "image/webp_write.h"
 #include "sound/preferences.h"
+#include "sound/scan.h"
 #include "sound/waveform.h"
 #include "tests/support/test_support.h"
 
@@ -120,6 +121,36 @@ TEST_F(RenderTool, SizeScalesALargerPictureDownBeforeItBecomesSound) {
     ExpectWav(ReadFileBytes(dir_.File("o.wav")),
               BuildWaveform(scaled ? *scaled : *photo, c.channel, kAlternate), 44100);
   }
+}
+
+TEST_F(RenderTool, StyleScanWritesTheScan) {
+  const ImagePtr photo = NoiseImage(700, 500, 8);
+  ASSERT_TRUE(WriteFileBytes(dir_.File("photo.tga"), EncodeTarga(*photo)));
+  struct Case {
+    const char* args;
+    int32_t rate, channel;
+  } cases[] = {
+      {"--style scan", 44100, kLuminance},
+      // Direction and size belong to the samples style: they change nothing here.
+      {"--style scan --rate 11025 --channel red --direction normal --size small", 11025, kRed},
+  };
+  for (const Case& c : cases) {
+    const RunResult run =
+        Render(dir_, std::string(c.args) + " " + dir_.File("photo.tga") + " " + dir_.File("o.wav"));
+    ASSERT_EQ(run.status, 0) << c.args << ": " << run.err;
+    ImageRows rows(*photo);
+    ScanShape shape;
+    SampleBlock block;
+    ASSERT_TRUE(BuildScan(rows, c.channel, c.rate, &shape, &block.samples));
+    block.count = shape.length();
+    EXPECT_EQ(block.count, 90u * size_t(c.rate / 64));  // 700 x 500 scans as 90 x 64
+    ExpectWav(ReadFileBytes(dir_.File("o.wav")), block, uint32_t(c.rate));
+  }
+  // The default style is the samples.
+  ASSERT_EQ(
+      Render(dir_, "--style samples " + dir_.File("pic.tga") + " " + dir_.File("o.wav")).status, 0);
+  ExpectWav(ReadFileBytes(dir_.File("o.wav")), BuildWaveform(*picture_, kLuminance, kAlternate),
+            44100);
 }
 
 TEST_F(RenderTool, DashWritesToStandardOutput) {
@@ -273,6 +304,8 @@ TEST_F(RenderTool, BadUsageExitsWithTwo) {
       "--direction",
       "--size tiny " + pic + " o.wav",
       "--size " + pic + " o.wav",
+      "--style sweep " + pic + " o.wav",
+      "--style " + pic + " o.wav",
       "--loud " + pic + " o.wav",
       "-x " + pic + " o.wav",
       pic + " a.wav b.wav",

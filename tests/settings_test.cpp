@@ -15,21 +15,21 @@
 namespace {
 
 struct Prefs {
-  int32_t sample_rate, channel, direction, loop_mode, listening_size;
+  int32_t sample_rate, channel, direction, loop_mode, listening_size, style = kStyleSamples;
 };
 
 Prefs Of(const Preferences& p) {
-  return {p.sample_rate, p.channel, p.direction, p.loop_mode, p.listening_size};
+  return {p.sample_rate, p.channel, p.direction, p.loop_mode, p.listening_size, p.style};
 }
 
 bool operator==(const Prefs& a, const Prefs& b) {
   return a.sample_rate == b.sample_rate && a.channel == b.channel && a.direction == b.direction &&
-         a.loop_mode == b.loop_mode && a.listening_size == b.listening_size;
+         a.loop_mode == b.loop_mode && a.listening_size == b.listening_size && a.style == b.style;
 }
 
 std::ostream& operator<<(std::ostream& out, const Prefs& p) {
   return out << "{" << p.sample_rate << ", " << p.channel << ", " << p.direction << ", "
-             << p.loop_mode << ", " << p.listening_size << "}";
+             << p.loop_mode << ", " << p.listening_size << ", " << p.style << "}";
 }
 
 std::string Text(const std::vector<uint8_t>& bytes) {
@@ -48,7 +48,8 @@ TEST(ReadSettings, ReadsLineByLineAndStopsAtTheFirstUnreadableLine) {
     int fields;
     Prefs expected;
   } cases[] = {
-      {"all five", "22050\n2\n0\n4\n2\n", 5, {22050, 2, 0, 4, 2}},
+      {"all six", "22050\n2\n0\n4\n2\n1\n", 6, {22050, 2, 0, 4, 2, 1}},
+      {"five, as saved before the style", "22050\n2\n0\n4\n2\n", 5, {22050, 2, 0, 4, 2, 0}},
       {"four, as saved before the size", "22050\n2\n0\n4\n", 4, {22050, 2, 0, 4, 0}},
       {"unknown rate", "8000\n", 1, {44100, 0, 1, 1, 0}},
       {"two lines", "11025\n3\n", 2, {11025, 3, 1, 1, 0}},
@@ -72,7 +73,10 @@ TEST(ReadSettings, ReadsLineByLineAndStopsAtTheFirstUnreadableLine) {
       {"unknown size", "11025\n1\n0\n2\n9\n", 5, {11025, 1, 0, 2, 0}},
       {"negative size", "11025\n1\n0\n2\n-3\n", 5, {11025, 1, 0, 2, 0}},
       {"a word for the size", "11025\n1\n0\n2\nlarge\n", 4, {11025, 1, 0, 2, 0}},
-      {"lines after the fifth", "11025\n1\n0\n2\n3\n1\n", 5, {11025, 1, 0, 2, 3}},
+      {"unknown style", "11025\n1\n0\n2\n3\n2\n", 6, {11025, 1, 0, 2, 3, 0}},
+      {"negative style", "11025\n1\n0\n2\n3\n-1\n", 6, {11025, 1, 0, 2, 3, 0}},
+      {"a word for the style", "11025\n1\n0\n2\n3\nscan\n", 5, {11025, 1, 0, 2, 3, 0}},
+      {"lines after the sixth", "11025\n1\n0\n2\n3\n1\n0\n", 6, {11025, 1, 0, 2, 3, 1}},
       {"empty", "", 0, kDefaults},
   };
   for (const Case& c : cases) {
@@ -83,10 +87,11 @@ TEST(ReadSettings, ReadsLineByLineAndStopsAtTheFirstUnreadableLine) {
 }
 
 TEST(ReadSettings, FieldsNotReadKeepTheirValues) {
-  Preferences preferences{22050, kBlue, kNormal, kLoopPingPong, kSizeMedium};
+  Preferences preferences{22050, kBlue, kNormal, kLoopPingPong, kSizeMedium, kStyleScan};
   const std::string text = "11025\nx\n1\n1\n";
   EXPECT_EQ(ReadSettings(text.data(), text.size(), &preferences), 1);
-  EXPECT_EQ(Of(preferences), (Prefs{11025, kBlue, kNormal, kLoopPingPong, kSizeMedium}));
+  EXPECT_EQ(Of(preferences),
+            (Prefs{11025, kBlue, kNormal, kLoopPingPong, kSizeMedium, kStyleScan}));
 }
 
 class SettingsFile : public ::testing::Test {
@@ -110,13 +115,13 @@ TEST_F(SettingsFile, MissingFileSetsNothing) {
 
 TEST_F(SettingsFile, WritesOneLinePerFieldAndReadsThemBack) {
   ASSERT_TRUE(WriteFileBytes(File(), {'o', 'l', 'd', '\n'}));
-  const Preferences saved{11025, kGreen, kNormal, kLoopPingPong, kSizeLarge};
+  const Preferences saved{11025, kGreen, kNormal, kLoopPingPong, kSizeLarge, kStyleScan};
   ASSERT_TRUE(WriteSettingsFile(File().c_str(), saved));
-  EXPECT_EQ(Text(ReadFileBytes(File())), "11025\n2\n0\n4\n3\n");
+  EXPECT_EQ(Text(ReadFileBytes(File())), "11025\n2\n0\n4\n3\n1\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"sonigraf.ini"});
 
   Preferences read;
-  EXPECT_EQ(ReadSettingsFile(File().c_str(), &read), 5);
+  EXPECT_EQ(ReadSettingsFile(File().c_str(), &read), 6);
   EXPECT_EQ(Of(read), Of(saved));
 }
 
@@ -155,6 +160,6 @@ TEST_F(SettingsFile, ALeftOverTemporaryIsReplaced) {
   const std::string temporary = File() + "." + std::to_string(long(getpid())) + ".tmp";
   ASSERT_TRUE(WriteFileBytes(temporary, {'x'}));
   ASSERT_TRUE(WriteSettingsFile(File().c_str(), Preferences{}));
-  EXPECT_EQ(Text(ReadFileBytes(File())), "44100\n0\n1\n1\n0\n");
+  EXPECT_EQ(Text(ReadFileBytes(File())), "44100\n0\n1\n1\n0\n0\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"sonigraf.ini"});
 }

@@ -11,6 +11,7 @@
 #include "app/sonigraf.h"
 #include "app/sound_saving.h"
 #include "app/title.h"
+#include "sound/preferences.h"
 
 TEST(Title, ShowsTheFileNamePartOfThePath) {
   struct Case {
@@ -238,4 +239,34 @@ TEST(ListeningText, FactsAndWhereTheListenerIs) {
   EXPECT_EQ(SecondsText(size_t{1} << 28, 11025), "24347.9");
   EXPECT_EQ(SecondsText(100, 0), "0.0");
   EXPECT_EQ(FactsText("empty.tga", 0, 5, SoundPlace{}), "empty.tga: 0 by 5 pixels, 0.0 seconds");
+}
+
+TEST(ListeningText, TheScanSaysTheColumnBeingHeard) {
+  // A 4000 x 3000 photo scanned as 85 columns of 689 samples at 44100.
+  SoundPlace sound;
+  sound.style = kStyleScan;
+  sound.length = 85 * 689;
+  sound.rate = 44100;
+  sound.width = 85;
+  sound.height = 64;
+  sound.column_length = 689;
+  const std::string facts = FactsText("cat.jpg", 4000, 3000, sound);
+  EXPECT_EQ(facts, "cat.jpg: 4000 by 3000 pixels, 1.3 seconds");
+  struct Case {
+    SoundState state;
+    size_t position;
+    std::string expected;
+  } cases[] = {
+      {SoundState::kPlaying, 0, "Column 1 of 85, 0.0 of 1.3 seconds"},
+      {SoundState::kPlaying, 688, "Column 1 of 85, 0.0 of 1.3 seconds"},
+      {SoundState::kPlaying, 689, "Column 2 of 85, 0.0 of 1.3 seconds"},
+      {SoundState::kPaused, 41 * 689 + 5, "Paused, column 42 of 85, 0.6 of 1.3 seconds"},
+      {SoundState::kPlaying, 85 * 689 - 1, "Column 85 of 85, 1.3 of 1.3 seconds"},
+      {SoundState::kStopped, 0, "Stopped, " + facts},
+  };
+  for (const Case& c : cases) {
+    sound.state = c.state;
+    sound.position = c.position;
+    EXPECT_EQ(WhereText(sound, facts), c.expected) << c.position;
+  }
 }

@@ -24,6 +24,7 @@
 #include "image/png_write.h"
 #include "image/targa_write.h"
 #include "image/webp_write.h"
+#include "sound/picture_sound.h"
 #include "sound/preferences.h"
 #include "sound/sound.h"
 #include "tests/support/bad_files.h"
@@ -154,16 +155,19 @@ class ViewerSoak : public Viewer {
     goods_.push_back({name, std::move(image)});
   }
 
-  // The sound of `good` as the current preferences make it, at the mixer's own rate.
+  // The sound of `good` as the current preferences make it, as the mixer gives it out at its
+  // own rate.
   const std::vector<int16_t>& SoundOfGood(const GoodPicture& good) {
-    const auto key =
-        std::make_tuple(good.name, current_preferences.channel, current_preferences.direction);
+    const Preferences& p = current_preferences;
+    const auto key = std::make_tuple(good.name, p.channel, p.direction, p.listening_size, p.style,
+                                     p.sample_rate);
     auto found = sounds_.find(key);
     if (found == sounds_.end()) {
-      found = sounds_
-                  .emplace(key, SoundOf(*good.image, current_preferences.channel,
-                                        current_preferences.direction))
-                  .first;
+      const PictureSound sound = MakePictureSound(*good.image, p);
+      std::vector<int16_t> frames(sound.count);
+      for (size_t i = 0; i < sound.count; ++i)
+        frames[i] = int16_t(int(uint16_t(sound.samples[i] + sound.offset)) - 32768);
+      found = sounds_.emplace(key, std::move(frames)).first;
     }
     return found->second;
   }
@@ -178,7 +182,7 @@ class ViewerSoak : public Viewer {
               0)
         << how;
     EXPECT_EQ(Title(), QString::fromStdString("Sonigraf - [" + good.name + "]")) << how;
-    EXPECT_EQ(sample_length(current_sample), good.image->pixel_count()) << how;
+    EXPECT_EQ(sample_length(current_sample), SoundOfGood(good).size()) << how;
   }
 
   // Opens or drops one file of the mix; `showing` is the good picture on show, before and after.
@@ -227,7 +231,7 @@ class ViewerSoak : public Viewer {
       EXPECT_EQ(Heard(32), Silence(32)) << how;
       EXPECT_EQ(sample_frequency(current_sample), current_preferences.sample_rate) << how;
       EXPECT_EQ(sample_loop_mode(current_sample), current_preferences.loop_mode) << how;
-      EXPECT_EQ(sample_length(current_sample), showing.image->pixel_count()) << how;
+      EXPECT_EQ(sample_length(current_sample), SoundOfGood(showing).size()) << how;
       window_->PlayButton()->click();
       ASSERT_TRUE(voice_is_playing(current_voice)) << how;
       if (current_preferences.sample_rate == kMixRate) {
@@ -284,14 +288,16 @@ class ViewerSoak : public Viewer {
   }
 
   std::vector<GoodPicture> goods_;
-  std::map<std::tuple<std::string, int32_t, int32_t>, std::vector<int16_t>> sounds_;
+  std::map<std::tuple<std::string, int32_t, int32_t, int32_t, int32_t, int32_t>,
+           std::vector<int16_t>>
+      sounds_;
 };
 
 }  // namespace
 
 // Hundreds of openings of good and bad files, by the Open command and by drops, every
-// preference changed while the sound plays, Play, Stop, Pause and the moves pressed hundreds of
-// times: nothing
+// preference changed while the sound plays (the scan style last, so the rounds go on in it),
+// Play, Stop, Pause and the moves pressed hundreds of times: nothing
 // breaks, and in the end one picture and one sound are held, with memory where it was after
 // the first round.
 TEST_F(ViewerSoak, OpeningsPreferencesAndPlayingHoldOnePictureAndNoMoreMemory) {
@@ -369,5 +375,5 @@ TEST_F(ViewerSoak, OpeningsPreferencesAndPlayingHoldOnePictureAndNoMoreMemory) {
   // good picture takes 256 x 192 x 4 bytes, its sound half that (96 KiB). Qt itself keeps a
   // few bytes more for every message box it has shown.
   EXPECT_LT(heap_at_end, heap_after_warm_up + 64 * 1024);
-  EXPECT_EQ(sample_length(current_sample), anchor.image->pixel_count());
+  EXPECT_EQ(sample_length(current_sample), SoundOfGood(anchor).size());
 }

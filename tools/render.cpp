@@ -21,14 +21,18 @@ namespace {
 const char kUsage[] =
     "Usage: sonigraf-render [--rate 11025|22050|44100] [--channel luminance|red|green|blue]\n"
     "                       [--direction normal|alternate] [--size original|small|medium|large]\n"
-    "                       [--] PICTURE OUTPUT\n"
+    "                       [--style samples|scan] [--] PICTURE OUTPUT\n"
     "       sonigraf-render --help | --version\n"
     "\n"
     "Turns a picture into the sound Sonigraf plays for it and writes it as a 16-bit mono WAV\n"
     "file. OUTPUT - writes the WAV to standard output.\n"
     "--size scales a larger picture down to fit 320 x 240 (small), 640 x 480 (medium) or\n"
     "1280 x 960 (large) before it becomes sound.\n"
-    "Defaults: --rate 44100 --channel luminance --direction alternate --size original.\n"
+    "--style samples makes one sample of each pixel, row by row; --style scan sweeps the\n"
+    "picture from left to right, each row a tone, higher nearer the top (direction and size\n"
+    "then change nothing).\n"
+    "Defaults: --rate 44100 --channel luminance --direction alternate --size original\n"
+    "--style samples.\n"
     "\n"
     "Pictures: JPEG, PNG, GIF (its first image) and WebP (its first frame), known by their\n"
     "content whatever their names; Targa, named .tga or ending with a Targa 2.0 footer.\n"
@@ -53,6 +57,7 @@ const Named kSizes[] = {{"original", kSizeOriginal},
                         {"small", kSizeSmall},
                         {"medium", kSizeMedium},
                         {"large", kSizeLarge}};
+const Named kStyles[] = {{"samples", kStyleSamples}, {"scan", kStyleScan}};
 
 // The options that take a value: each sets one preference to the value its name stands for.
 struct Option {
@@ -75,6 +80,7 @@ const Option kOptions[] = {
     {"--channel", kChannels, std::size(kChannels), &Preferences::channel},
     {"--direction", kDirections, std::size(kDirections), &Preferences::direction},
     {"--size", kSizes, std::size(kSizes), &Preferences::listening_size},
+    {"--style", kStyles, std::size(kStyles), &Preferences::style},
 };
 
 const Option* FindOption(const char* arg) {

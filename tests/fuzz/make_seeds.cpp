@@ -179,16 +179,23 @@ bool WriteWebpSeeds(const std::string& folder) {
 
 // Settings files as users and the program write them, and the near misses the reader must
 // take apart: text after a number, a sign, a value out of its group, a short file, and
-// five-line files with and without a listening size the reader knows.
+// five- and six-line files with and without a listening size and a style the reader knows.
 bool WriteSettingsSeeds(const std::string& folder) {
   mkdir(folder.c_str(), 0755);
   const char* const seeds[] = {
-      "44100\n0\n1\n1\n",         "22050\n2\n0\n4\n",
-      "11025\n3\n0\n2\n",         "8000\n9\n5\n3\n",
-      "22050 Hz\n  +1\n0\nabc\n", "11025\n3\n",
-      "-1\n-2\n-3\n-4",           "\n\n\n\n",
-      "44100\n0\n1\n1\n0\n",      "22050\n1\n0\n2\n3\n",
+      "44100\n0\n1\n1\n",
+      "22050\n2\n0\n4\n",
+      "11025\n3\n0\n2\n",
+      "8000\n9\n5\n3\n",
+      "22050 Hz\n  +1\n0\nabc\n",
+      "11025\n3\n",
+      "-1\n-2\n-3\n-4",
+      "\n\n\n\n",
+      "44100\n0\n1\n1\n0\n",
+      "22050\n1\n0\n2\n3\n",
       "11025\n2\n1\n4\n9\n1\n",
+      "22050\n1\n0\n2\n3\n1\n",
+      "44100\n0\n1\n1\n0\n7\n0\n",
   };
   int count = 0;
   for (const char* seed : seeds) {
