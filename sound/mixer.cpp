@@ -244,6 +244,10 @@ size_t sample_length(const Sample* sample) {
 }
 
 VoiceHandle voice_play(Sample* sample) {
+  return voice_play_from(sample, 0);
+}
+
+VoiceHandle voice_play_from(Sample* sample, size_t index) {
   if (!sample) return 0;
   DeviceLock lock;
   for (uint32_t slot = 0; slot < kVoiceCount; ++slot) {
@@ -254,7 +258,7 @@ VoiceHandle voice_play(Sample* sample) {
     // A ping-pong of one sample has nothing to turn at; it repeats like a forward loop.
     voice.period = voice.loop_mode == kLoopPingPong && sample->length > 1 ? 2 * sample->length - 2
                                                                           : sample->length;
-    voice.position = 0;
+    voice.position = uint64_t(std::min<size_t>(index, sample->length - 1)) << 32;
     voice.paused = false;
     voice.step = uint64_t(sample->frequency) * kOne / kMixRate;
     voice.sample = sample;

@@ -96,6 +96,8 @@ size_t sample_length(const Sample* sample);  // in samples; 0 for null
 // Starts the sample from its beginning on a free voice, at its default frequency and loop
 // mode. 0 when the sample is null or all voices are busy; a playing voice is never cut.
 VoiceHandle voice_play(Sample* sample);
+// The same, starting from sample `index` (the sample's last one when `index` is past it).
+VoiceHandle voice_play_from(Sample* sample, size_t index);
 // Silences the voice at once.
 void voice_stop(VoiceHandle voice);
 // False once the voice was stopped, its sample freed, or its once-only playing ended. A paused

@@ -4,6 +4,7 @@
 
 #include "sound/picture_sound.h"
 #include "sound/preferences.h"
+#include "sound/tone.h"
 
 Sample* current_sample = nullptr;
 VoiceHandle current_voice = 0;
@@ -13,6 +14,9 @@ namespace {
 // The shape of the picture current_sample was made from, as heard; only the shape's fields
 // are used.
 SoundPlace sound_shape;
+
+// The last explore tone; freeing it silences its voice.
+Sample* tone_sample = nullptr;
 
 }  // namespace
 
@@ -24,6 +28,8 @@ void SoundClose() {
   mixer_close();
   sample_free(current_sample);
   current_sample = nullptr;
+  sample_free(tone_sample);
+  tone_sample = nullptr;
 }
 
 void SoundUpdate(const Image* image) {
@@ -58,8 +64,21 @@ void SoundPlay() {
   if (current_sample) current_voice = voice_play(current_sample);
 }
 
+void SoundPlayFrom(size_t position) {
+  voice_stop(current_voice);
+  if (current_sample) current_voice = voice_play_from(current_sample, position);
+}
+
 void SoundStop() {
   voice_stop(current_voice);
+}
+
+void SoundTone(double frequency) {
+  // Freeing the old tone silences its voice.
+  sample_free(tone_sample);
+  const std::vector<uint16_t> tone = MakeTone(frequency);
+  tone_sample = sample_create(tone.data(), tone.size() * sizeof(uint16_t));
+  voice_play(tone_sample);
 }
 
 SoundPlace SoundWhere() {

@@ -17,7 +17,7 @@ extern VoiceHandle current_voice;
 // Opens the sound device: 44100 Hz, 32 voices. False (with the reason on standard error)
 // when no device can be had.
 bool SoundOpen();
-// Closes the device and frees the current sample.
+// Closes the device and frees the current sample and the tone.
 void SoundClose();
 // Rebuilds current_sample from `image` with the current preferences (MakePictureSound: the
 // style, and the picture at the listening size, its channel and direction, or its scan),
@@ -27,8 +27,14 @@ void SoundUpdate(const Image* image);
 // Stops the current voice, then starts the current sample from its beginning, if there is one,
 // and keeps its voice in current_voice. With no sample it only stops.
 void SoundPlay();
+// The same, from sample `position` of the current sample (its last one when past it).
+void SoundPlayFrom(size_t position);
 // Stops the current voice.
 void SoundStop();
+
+// Plays the explore tone of `frequency` (sound/tone.h) on a voice of its own, over whatever
+// sound is playing, which it neither stops nor moves. A tone still sounding is cut first.
+void SoundTone(double frequency);
 
 // Listening: where the listener is in the current sound. The window, the render tool and the
 // tests read it from here; the window only shows it.

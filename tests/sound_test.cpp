@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "image/scale.h"
 #include "sound/preferences.h"
 #include "sound/sound.h"
+#include "sound/tone.h"
 #include "sound/waveform.h"
 #include "tests/support/test_support.h"
 
@@ -222,6 +224,86 @@ TEST_F(SoundTest, UpdateHearsThePictureAtTheListeningSize) {
   SoundUpdate(image.get());
   EXPECT_EQ(SoundWhere().height, 500);
   EXPECT_EQ(SoundWhere().length, 350000u);
+}
+
+TEST_F(SoundTest, PlayFromStartsAtTheSampleAsked) {
+  ImagePtr image = NoiseImage(10, 4, 6);
+  const std::vector<int> sound = Expected(*image);
+  SoundUpdate(image.get());
+  SoundPlayFrom(30);
+  EXPECT_EQ(SoundWhere().position, 30u);
+  EXPECT_EQ(Render(10), std::vector<int>(sound.begin() + 30, sound.end()));
+  SoundPlayFrom(1000);  // past the end: the last sample
+  EXPECT_EQ(Render(1), std::vector<int>{sound.back()});
+  EXPECT_EQ(SoundWhere().state, SoundState::kStopped);
+}
+
+namespace {
+
+// The frequency with the most power in `frames`, in Hz steps of 1 (Goertzel).
+double Peak(const std::vector<int>& frames, double from, double to) {
+  double best = from, best_power = -1;
+  for (double f = from; f <= to; f += 1) {
+    const double coefficient = 2 * std::cos(2 * M_PI * f / kMixRate);
+    double s1 = 0, s2 = 0;
+    for (int frame : frames) {
+      const double s0 = frame + coefficient * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    if (power > best_power) best = f, best_power = power;
+  }
+  return best;
+}
+
+}  // namespace
+
+// The exploring tone: its pitch from the colour's luminance, 80 ms with 5 ms fades, over the
+// picture's sound without stopping or moving it.
+TEST_F(SoundTest, TheToneTellsBrightnessOverThePicturesSound) {
+  EXPECT_DOUBLE_EQ(ToneFrequency(Rgb(0, 0, 0)), 110.0);
+  EXPECT_DOUBLE_EQ(ToneFrequency(Rgb(255, 255, 255)), 3520.0);  // v above 30600 is held at 255
+
+  for (const uint32_t colour : {Rgb(0, 0, 0), Rgb(40, 90, 200), Rgb(255, 255, 255)}) {
+    const double f = ToneFrequency(colour);
+    SoundTone(f);
+    const std::vector<int> tone = Render(kToneLength + 10);
+    EXPECT_NEAR(Peak(std::vector<int>(tone.begin(), tone.begin() + kToneLength), f - 20, f + 20), f,
+                1.5);
+    // It fades in and out over 5 ms, and is silent after its 80 ms.
+    int loudest = 0;
+    for (size_t n = 0; n < kToneLength; ++n) {
+      const double envelope =
+          std::min({1.0, double(n) / kToneFade, double(kToneLength - 1 - n) / kToneFade});
+      ASSERT_LE(std::abs(tone[n]), 8192 * envelope + 1) << n;
+      loudest = std::max(loudest, std::abs(tone[n]));
+    }
+    EXPECT_GT(loudest, 8000);
+    EXPECT_EQ(tone[0], 0);
+    EXPECT_EQ(std::vector<int>(tone.begin() + kToneLength, tone.end()), std::vector<int>(10, 0));
+  }
+
+  // Over a playing picture: the picture goes on where it was, and the two are heard together.
+  ImagePtr image = NoiseImage(200, 100, 7);
+  const std::vector<int> sound = Expected(*image);
+  SoundUpdate(image.get());
+  SoundPlay();
+  Render(500);
+  const VoiceHandle voice = current_voice;
+  SoundTone(440);
+  const std::vector<uint16_t> tone = MakeTone(440);
+  const std::vector<int> heard = Render(1000);
+  EXPECT_EQ(current_voice, voice);
+  for (size_t n = 0; n < heard.size(); ++n)
+    ASSERT_EQ(heard[n], sound[500 + n] + int(tone[n]) - 32768) << n;
+  EXPECT_EQ(SoundWhere().position, 1500u);
+  // A new tone cuts the one sounding.
+  SoundTone(880);
+  SoundStop();
+  const std::vector<uint16_t> second = MakeTone(880);
+  const std::vector<int> alone = Render(100);
+  for (size_t n = 0; n < alone.size(); ++n) ASSERT_EQ(alone[n], int(second[n]) - 32768) << n;
 }
 
 // Sets the driver for this binary's SDL device tests, before SDL starts in SoundOpen.

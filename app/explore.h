@@ -1,0 +1,101 @@
+// Exploring the picture by ear: a cursor on a grid of cells, each cell's colour named.
+//
+// The grid. The picture is scaled to fit inside G x G cells by the listening size's rule
+// (FitInside and the area average of image/scale.h; never enlarged, so a 4 x 3 picture has at
+// most 4 x 3 cells): W x H cells, each cell's colour the average of the pixels it covers. G is
+// one of 8, 16, 32, 64, 128 and 256; 16 at first, and kept from one picture to the next.
+//
+// The cursor. Each new picture puts it on the top-left cell. It moves one cell left, right, up
+// or down (not past the border), to the first or last cell of its row, to the top-left or
+// bottom-right cell, or a quarter of the grid's rows up or down (at least one, stopping at the
+// border). A finer or coarser grid (G doubled or halved, within 8 ... 256) keeps it over the
+// same point: from column c of W it goes to column floor((2c + 1) * W' / (2W)) of W', rows
+// likewise. Nothing leaves it outside the grid.
+//
+// What is said. A cell: its colour's name (image/colour_name.h), then its place, counted from 1
+// from the top left: "dark blue, column 3, row 5". The grid: "16 by 12 cells".
+//
+// Playing from the cursor. In the samples style the sound starts at the first sample of the
+// heard row that holds the top of the cursor's cell: row floor(r * H_l / H) of the H_l rows
+// heard at the listening size. In the scan style it starts at the first sample of the scan
+// column under the cell's left edge: column floor(c * W_s / W) of the W_s columns scanned.
+//
+// Describing. Over the cells of the grid that fits inside 64 x 64 (whatever G is), the colours'
+// families are counted (light blue counts as blue; brown and pink stay themselves). The
+// families holding at least a tenth of the cells, most first (ties in the families' own order:
+// black, grey, white, red, orange, brown, yellow, green, cyan, blue, purple, pink), at most
+// three, each with its share in whole percent rounded half up: "Mostly blue (45 percent), then
+// white (30 percent) and green (12 percent)."; with two "Mostly blue (25 percent), then white
+// (17 percent)."; with one "Mostly blue (80 percent)."; with none at a tenth "Many colours, none
+// over a tenth."
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "image/image.h"
+#include "sound/sound.h"
+
+constexpr int32_t kCoarsestGrid = 8;
+constexpr int32_t kFirstGrid = 16;
+constexpr int32_t kFinestGrid = 256;
+constexpr int32_t kDescribeGrid = 64;
+
+enum class CursorMove {
+  kLeft,
+  kRight,
+  kUp,
+  kDown,
+  kRowStart,
+  kRowEnd,
+  kFirstCell,
+  kLastCell,
+  kPageUp,
+  kPageDown,
+};
+
+class Explorer {
+ public:
+  // Explores `picture` (null for none), which must outlive its exploring or be replaced first:
+  // its grid at the current G, the cursor on the top-left cell.
+  void SetPicture(const Image* picture);
+
+  int32_t grid() const { return grid_; }  // G
+  int32_t columns() const { return cells_ ? cells_->width : 0; }
+  int32_t rows() const { return cells_ ? cells_->height : 0; }
+  bool empty() const { return columns() == 0 || rows() == 0; }
+  int32_t column() const { return column_; }
+  int32_t row() const { return row_; }
+  // A cell's colour as a pixel word; 0 outside the grid.
+  uint32_t CellColour(int32_t column, int32_t row) const;
+
+  // Moves the cursor. False when it cannot move at all (it is at the border already, or there
+  // are no cells); a page move that reaches the border part-way moves and is true.
+  bool Move(CursorMove move);
+
+  // A finer (G doubled) or coarser (G halved) grid, the cursor kept over the same point. False,
+  // changing nothing, when G is at its limit already.
+  bool Zoom(bool finer);
+
+  // "dark blue, column 3, row 5".
+  std::string CellText(int32_t column, int32_t row) const;
+  std::string CursorText() const { return CellText(column_, row_); }
+  // "16 by 12 cells".
+  std::string GridText() const;
+
+  // Where the sound `sound` starts when played from the cursor.
+  size_t StartSample(const SoundPlace& sound) const;
+
+ private:
+  void MakeCells();
+
+  const Image* picture_ = nullptr;
+  int32_t grid_ = kFirstGrid;
+  ImagePtr cells_;
+  int32_t column_ = 0, row_ = 0;
+};
+
+// What Describe says of `picture`'s colours (see above). "The picture has no pixels." for one
+// without any.
+std::string DescribeColours(const Image& picture);

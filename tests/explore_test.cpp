@@ -1,0 +1,255 @@
+// Exploring a picture without a window: the grid, the cursor's moves, the zoom, where the sound
+// starts from the cursor, and what Describe says.
+#include "app/explore.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "image/colour_name.h"
+#include "sound/picture_sound.h"
+#include "sound/preferences.h"
+#include "sound/scan.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// A cell's colour worked out from the picture: the mean of each channel over the pixels the cell
+// covers (columns floor(i * w / W) ... floor((i + 1) * w / W) - 1, rows likewise), half up.
+uint32_t CellMean(const Image& picture, int columns, int rows, int column, int row) {
+  const int64_t x0 = int64_t(column) * picture.width / columns;
+  const int64_t x1 = int64_t(column + 1) * picture.width / columns;
+  const int64_t y0 = int64_t(row) * picture.height / rows;
+  const int64_t y1 = int64_t(row + 1) * picture.height / rows;
+  uint64_t sum[3] = {0, 0, 0}, count = 0;
+  for (int64_t y = y0; y < y1; ++y) {
+    for (int64_t x = x0; x < x1; ++x) {
+      const uint32_t pixel = picture.at(int32_t(x), int32_t(y));
+      sum[0] += (pixel >> 16) & 0xFF, sum[1] += (pixel >> 8) & 0xFF, sum[2] += pixel & 0xFF;
+      ++count;
+    }
+  }
+  return Rgb(uint32_t((sum[0] + count / 2) / count), uint32_t((sum[1] + count / 2) / count),
+             uint32_t((sum[2] + count / 2) / count));
+}
+
+// A picture of blocks of colours, each `count` pixels: one row, or rows of ten for a hundred.
+// Either fits 64 x 64, so every pixel is a cell of its own.
+ImagePtr Blocks(const std::vector<std::pair<uint32_t, int>>& blocks) {
+  std::vector<uint32_t> pixels;
+  for (const auto& [colour, count] : blocks) pixels.insert(pixels.end(), size_t(count), colour);
+  const int width = pixels.size() <= 64 ? int(pixels.size()) : 10;
+  return MakeImage(width, int(pixels.size()) / width,
+                   [&](int x, int y) { return pixels[size_t(y * width + x)]; });
+}
+
+}  // namespace
+
+TEST(Explore, TheGridFitsThePictureAndAveragesItsCells) {
+  const ImagePtr photo = NoiseImage(1000, 500, 11);
+  const ImagePtr small = NoiseImage(4, 3, 12);
+  struct Case {
+    const Image* picture;
+    int zooms;  // from G = 16: + finer, - coarser
+    int columns, rows;
+  } cases[] = {
+      {photo.get(), 0, 16, 8},    {photo.get(), -1, 8, 4}, {photo.get(), 3, 128, 64},
+      {photo.get(), 4, 256, 128}, {small.get(), 0, 4, 3},  {small.get(), 2, 4, 3},
+  };
+  for (const Case& c : cases) {
+    Explorer explorer;
+    explorer.SetPicture(c.picture);
+    for (int z = 0; z < std::abs(c.zooms); ++z) ASSERT_TRUE(explorer.Zoom(c.zooms > 0));
+    ASSERT_EQ(explorer.columns(), c.columns) << c.zooms;
+    ASSERT_EQ(explorer.rows(), c.rows) << c.zooms;
+    for (int row = 0; row < c.rows; ++row) {
+      for (int column = 0; column < c.columns; ++column) {
+        ASSERT_EQ(explorer.CellColour(column, row),
+                  CellMean(*c.picture, c.columns, c.rows, column, row))
+            << column << ", " << row << " of " << c.columns << " x " << c.rows;
+      }
+    }
+  }
+  // G is kept from one picture to the next; the cursor starts at the top left.
+  Explorer explorer;
+  explorer.SetPicture(photo.get());
+  ASSERT_TRUE(explorer.Zoom(true));
+  ASSERT_TRUE(explorer.Move(CursorMove::kLastCell));
+  const ImagePtr other = NoiseImage(640, 480, 13);
+  explorer.SetPicture(other.get());
+  EXPECT_EQ(explorer.grid(), 32);
+  EXPECT_EQ(explorer.GridText(), "32 by 24 cells");
+  EXPECT_EQ(explorer.column(), 0);
+  EXPECT_EQ(explorer.row(), 0);
+
+  explorer.SetPicture(nullptr);
+  EXPECT_TRUE(explorer.empty());
+  EXPECT_FALSE(explorer.Move(CursorMove::kRight));
+}
+
+TEST(Explore, TheCursorMovesAndStopsAtTheBorder) {
+  const ImagePtr picture = NoiseImage(10, 9, 14);  // 10 x 9 cells; a page is 2 rows
+  Explorer explorer;
+  explorer.SetPicture(picture.get());
+  struct Step {
+    CursorMove move;
+    bool moved;
+    int column, row;
+  } steps[] = {
+      {CursorMove::kLeft, false, 0, 0},     {CursorMove::kUp, false, 0, 0},
+      {CursorMove::kRight, true, 1, 0},     {CursorMove::kDown, true, 1, 1},
+      {CursorMove::kRowEnd, true, 9, 1},    {CursorMove::kRight, false, 9, 1},
+      {CursorMove::kRowEnd, false, 9, 1},   {CursorMove::kRowStart, true, 0, 1},
+      {CursorMove::kPageDown, true, 0, 3},  {CursorMove::kPageDown, true, 0, 5},
+      {CursorMove::kPageDown, true, 0, 7},  {CursorMove::kPageDown, true, 0, 8},  // the border
+      {CursorMove::kPageDown, false, 0, 8}, {CursorMove::kDown, false, 0, 8},
+      {CursorMove::kPageUp, true, 0, 6},    {CursorMove::kLastCell, true, 9, 8},
+      {CursorMove::kLastCell, false, 9, 8}, {CursorMove::kFirstCell, true, 0, 0},
+      {CursorMove::kPageUp, false, 0, 0},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(explorer.Move(step.move), step.moved) << int(step.move);
+    EXPECT_EQ(explorer.column(), step.column) << int(step.move);
+    EXPECT_EQ(explorer.row(), step.row) << int(step.move);
+  }
+  // A grid of three rows still pages by one.
+  const ImagePtr flat = NoiseImage(5, 3, 15);
+  explorer.SetPicture(flat.get());
+  EXPECT_TRUE(explorer.Move(CursorMove::kPageDown));
+  EXPECT_EQ(explorer.row(), 1);
+}
+
+TEST(Explore, ZoomKeepsTheCursorOverTheSamePoint) {
+  const ImagePtr picture = NoiseImage(640, 480, 16);
+  Explorer explorer;
+  explorer.SetPicture(picture.get());
+  for (int i = 0; i < 5; ++i) explorer.Move(CursorMove::kRight);
+  for (int i = 0; i < 7; ++i) explorer.Move(CursorMove::kDown);
+  struct Step {
+    bool finer, changed;
+    int columns, rows, column, row;
+  } steps[] = {
+      {true, true, 32, 24, 11, 15},  // floor(11 * 32 / 32), floor(15 * 24 / 24)
+      {true, true, 64, 48, 23, 31},
+      {false, true, 32, 24, 11, 15},  // floor(47 * 32 / 128), floor(63 * 24 / 96)
+      {false, true, 16, 12, 5, 7},
+      {false, true, 8, 6, 2, 3},   // floor(11 * 8 / 32), floor(15 * 6 / 24)
+      {false, false, 8, 6, 2, 3},  // 8 is the coarsest
+      {true, true, 16, 12, 5, 7},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(explorer.Zoom(step.finer), step.changed);
+    EXPECT_EQ(explorer.columns(), step.columns);
+    EXPECT_EQ(explorer.rows(), step.rows);
+    EXPECT_EQ(explorer.column(), step.column) << step.columns;
+    EXPECT_EQ(explorer.row(), step.row) << step.columns;
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(explorer.Zoom(true));
+  EXPECT_EQ(explorer.grid(), kFinestGrid);
+  EXPECT_FALSE(explorer.Zoom(true));
+  // The point stays on the picture in every grid: the last cell stays the last.
+  explorer.Move(CursorMove::kLastCell);
+  while (explorer.Zoom(false)) {
+    EXPECT_EQ(explorer.column(), explorer.columns() - 1);
+    EXPECT_EQ(explorer.row(), explorer.rows() - 1);
+  }
+}
+
+TEST(Explore, SaysTheCellsColourAndPlace) {
+  const ImagePtr picture = MakeImage(32, 24, [](int x, int y) {
+    return x < 16 ? Rgb(0, 0, 100) : y < 12 ? Rgb(255, 0, 0) : Rgb(192, 192, 192);
+  });
+  Explorer explorer;
+  explorer.SetPicture(picture.get());
+  EXPECT_EQ(explorer.GridText(), "16 by 12 cells");
+  EXPECT_EQ(explorer.CursorText(), "dark blue, column 1, row 1");
+  explorer.Move(CursorMove::kRowEnd);
+  EXPECT_EQ(explorer.CursorText(), "red, column 16, row 1");
+  explorer.Move(CursorMove::kLastCell);
+  EXPECT_EQ(explorer.CursorText(), "light grey, column 16, row 12");
+}
+
+TEST(Explore, PlayingStartsAtTheRowOrColumnUnderTheCursor) {
+  const ImagePtr picture = NoiseImage(640, 480, 17);
+  Explorer explorer;
+  explorer.SetPicture(picture.get());  // 16 x 12 cells
+  for (int i = 0; i < 5; ++i) explorer.Move(CursorMove::kRight);
+  for (int i = 0; i < 5; ++i) explorer.Move(CursorMove::kDown);
+
+  SoundPlace samples;  // heard at Small: 320 x 240
+  samples.style = kStyleSamples;
+  samples.width = 320;
+  samples.height = 240;
+  EXPECT_EQ(explorer.StartSample(samples), 100u * 320);  // row floor(5 * 240 / 12)
+  samples.width = 640;
+  samples.height = 480;
+  EXPECT_EQ(explorer.StartSample(samples), 200u * 640);
+
+  const ScanShape shape = ScanShapeFor(640, 480, 22050);  // 85 columns of 344 samples
+  SoundPlace scan;
+  scan.style = kStyleScan;
+  scan.width = shape.columns;
+  scan.height = shape.rows;
+  scan.column_length = shape.column_length;
+  EXPECT_EQ(explorer.StartSample(scan), 26u * 344);  // column floor(5 * 85 / 16)
+  explorer.Move(CursorMove::kFirstCell);
+  EXPECT_EQ(explorer.StartSample(scan), 0u);
+  EXPECT_EQ(explorer.StartSample(samples), 0u);
+}
+
+TEST(Explore, DescribeCountsColourFamilies) {
+  const uint32_t blue = Rgb(0, 0, 255), light_blue = Rgb(135, 206, 235), dark_blue = Rgb(0, 0, 100);
+  const uint32_t white = Rgb(255, 255, 255), green = Rgb(0, 200, 0), red = Rgb(220, 0, 0);
+  const uint32_t black = Rgb(0, 0, 0), yellow = Rgb(230, 230, 0), brown = Rgb(139, 69, 19);
+  struct Case {
+    ImagePtr picture;
+    const char* said;
+  } cases[] = {
+      // Light and dark blue count as blue; 13 of 100 left to families under a tenth.
+      {Blocks({{blue, 25},
+               {light_blue, 10},
+               {dark_blue, 10},
+               {white, 30},
+               {green, 12},
+               {red, 9},
+               {yellow, 4}}),
+       "Mostly blue (45 percent), then white (30 percent) and green (12 percent)."},
+      {Blocks({{blue, 3},
+               {white, 2},
+               {red, 1},
+               {green, 1},
+               {yellow, 1},
+               {brown, 1},
+               {black, 1},
+               {Rgb(0, 200, 200), 1},
+               {Rgb(128, 0, 128), 1}}),
+       "Mostly blue (25 percent), then white (17 percent)."},  // 3 and 2 of 12
+      {Blocks({{blue, 16}, {white, 1}, {red, 1}, {green, 1}, {black, 1}}),
+       "Mostly blue (80 percent)."},
+      // A tenth exactly counts; ties go in the families' order; 12.5 rounds up.
+      {Blocks({{white, 3}, {black, 3}, {blue, 1}, {red, 1}}),
+       "Mostly black (38 percent), then white (38 percent) and red (13 percent)."},
+      {Blocks({{brown, 9}, {blue, 1}}), "Mostly brown (90 percent), then blue (10 percent)."},
+      {Blocks({{black, 1},
+               {Rgb(128, 128, 128), 1},
+               {white, 1},
+               {red, 1},
+               {Rgb(255, 140, 0), 1},
+               {brown, 1},
+               {yellow, 1},
+               {green, 1},
+               {Rgb(0, 200, 200), 1},
+               {blue, 1},
+               {Rgb(128, 0, 128), 1}}),
+       "Many colours, none over a tenth."},  // 1 of 11 each
+  };
+  for (const Case& c : cases) EXPECT_EQ(DescribeColours(*c.picture), c.said);
+
+  // Counted on the grid that fits 64 x 64, whatever the exploring grid: 640 x 480 gives 64 x 48
+  // cells, of which the top quarter (12 rows) is white.
+  const ImagePtr sky = MakeImage(640, 480, [&](int, int y) { return y < 120 ? white : blue; });
+  EXPECT_EQ(DescribeColours(*sky), "Mostly blue (75 percent), then white (25 percent).");
+  const ImagePtr empty = MakeImage(0, 3, [](int, int) { return 0u; });
+  EXPECT_EQ(DescribeColours(*empty), "The picture has no pixels.");
+}
