@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include "app/picture_view.h"
 #include "app/status_line.h"
 
 namespace {
@@ -149,6 +150,9 @@ QAccessibleInterface* Factory(const QString& class_name, QObject* object) {
   }
   if (class_name == QLatin1String("MainWindow")) {
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+  }
+  if (class_name == QLatin1String("PictureView")) {
+    return PictureViewAccessible(static_cast<PictureView*>(object));
   }
   if (class_name == QLatin1String("StatusLine")) {
     return new QAccessibleWidget(static_cast<StatusLine*>(object), QAccessible::Notification);

@@ -10,6 +10,7 @@
 // - The main window presents itself as a plain application window: a screen reader reads a
 //   dialog's title and description again before every notification in it.
 // - The status line presents itself as a notification (app/status_line.h).
+// - The picture presents itself as a table of cells (app/picture_view.h).
 #pragma once
 
 #include <QMenu>

@@ -17,5 +17,8 @@ enum CommandId : int {
   kBackCommand = 40023,
   kForwardCommand = 40024,
   kWhereCommand = 40025,
+  // The Picture menu: exploring the picture.
+  kExploreCommand = 40033,
+  kDescribeCommand = 40034,
   // The preference commands' ids are in app/preference_table.h.
 };

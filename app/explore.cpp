@@ -93,6 +93,14 @@ bool Explorer::Move(CursorMove move) {
   return true;
 }
 
+bool Explorer::MoveTo(int32_t column, int32_t row) {
+  if (column < 0 || row < 0 || column >= columns() || row >= rows()) return false;
+  if (column == column_ && row == row_) return false;
+  column_ = column;
+  row_ = row;
+  return true;
+}
+
 bool Explorer::Zoom(bool finer) {
   const int32_t grid = finer ? grid_ * 2 : grid_ / 2;
   if (grid < kCoarsestGrid || grid > kFinestGrid) return false;

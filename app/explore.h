@@ -74,6 +74,10 @@ class Explorer {
   // are no cells); a page move that reaches the border part-way moves and is true.
   bool Move(CursorMove move);
 
+  // Puts the cursor on the cell at `column`, `row`, which must be in the grid. False when it is
+  // there already or the cell is outside the grid.
+  bool MoveTo(int32_t column, int32_t row);
+
   // A finer (G doubled) or coarser (G halved) grid, the cursor kept over the same point. False,
   // changing nothing, when G is at its limit already.
   bool Zoom(bool finer);

@@ -18,10 +18,14 @@
 #include "app/accessibility.h"
 #include "app/banner.h"
 #include "app/commands.h"
+#include "app/explore.h"
 #include "app/icon.h"
+#include "app/keyed_menu.h"
 #include "app/listening_text.h"
 #include "app/message_box.h"
 #include "app/open_dialog.h"
+#include "app/picture_menu.h"
+#include "app/picture_view.h"
 #include "app/preference_table.h"
 #include "app/save_dialog.h"
 #include "app/settings.h"
@@ -38,21 +42,15 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 
-// The window's face, in pixels: 247 x 55 dialog units of an 8-point font below the menu, and
-// the status line under the buttons.
-constexpr int kContentWidth = 370, kContentHeight = 116;
+// The window's face, in pixels: 247 x 55 dialog units of an 8-point font below the menu, the
+// status line under the buttons, and the picture under that.
+constexpr int kContentWidth = 370, kContentHeight = 366;
 constexpr int kButtonWidth = 75, kButtonHeight = 23, kButtonTop = 65;
 constexpr int kStatusTop = 92, kStatusHeight = 20;
+constexpr int kPictureTop = 118, kPictureWidth = 320, kPictureHeight = 240;
 
-// The Sound menu. Each item's key is written after a tab in its text as well as set as its
-// shortcut: a screen reader reads the text, not the shortcut.
-struct SoundMenuItem {
-  int id;
-  const char* text;
-  const char* key_name;
-  QKeyCombination key;
-};
-const SoundMenuItem kSoundMenu[] = {
+// The Sound menu, its items read with their keys.
+const KeyedItem kSoundMenu[] = {
     {kPlayCommand, "&Play", "F5", Qt::Key_F5},
     {kPauseCommand, "P&ause", "F6", Qt::Key_F6},
     {kStopCommand, "&Stop", "Escape", Qt::Key_Escape},
@@ -128,15 +126,16 @@ void MainWindow::BuildMenu() {
   file->addSeparator();
   AddCommand(file, "E&xit", kExitCommand);
 
+  const auto add = [this](QMenu* menu, const char* text, int id) {
+    return AddCommand(menu, text, id);
+  };
   auto* sound = new CheckableMenu(tr("&Sound"), bar);
   bar->addMenu(sound);
-  for (const SoundMenuItem& item : kSoundMenu) {
-    QAction* action = AddCommand(sound, item.text, item.id);
-    action->setText(action->text() + '\t' + QString::fromUtf8(item.key_name));
-    action->setShortcut(QKeySequence(item.key));
-  }
+  AddKeyedItems(sound, kSoundMenu, add);
   // Checked while the sound is paused.
   Action(kPauseCommand)->setCheckable(true);
+
+  BuildPictureMenu(bar, add);
 
   QMenu* preferences = bar->addMenu(tr("&Preferences"));
   for (size_t g = 0; g < kPreferenceGroupCount; ++g) {
@@ -191,6 +190,13 @@ void MainWindow::BuildContent(QWidget* content) {
 
   status_ = new StatusLine(content);
   status_->setGeometry(8, kStatusTop, kContentWidth - 16, kStatusHeight);
+
+  picture_ = new PictureView(content);
+  picture_->setGeometry((kContentWidth - kPictureWidth) / 2, kPictureTop, kPictureWidth,
+                        kPictureHeight);
+  setTabOrder(stop_, picture_);
+  connect(picture_, &PictureView::Show, status_, &StatusLine::AnnounceOnReturn);
+  connect(picture_, &PictureView::PlayFromCursor, this, &MainWindow::PlayFromCursor);
 }
 
 QLabel* MainWindow::Status() const {
@@ -224,6 +230,12 @@ void MainWindow::Command(int id) {
     case kWhereCommand:
       Say(Where());
       break;
+    case kExploreCommand:
+      if (current_image != nullptr) ExploreCommand(picture_);
+      break;
+    case kDescribeCommand:
+      if (current_image != nullptr) Say(DescribeColours(*current_image));
+      break;
     case kOpenCommand:
       OpenCommand();
       break;
@@ -250,6 +262,7 @@ void MainWindow::UpdateCommands() {
   // Play, Stop, a rebuilt sound or its end all leave it unpaused; only Pause pauses it.
   Action(kPauseCommand)->setChecked(SoundWhere().state == SoundState::kPaused);
   Action(kSaveSoundCommand)->setEnabled(current_image != nullptr);
+  EnablePictureMenu([this](int id) { return Action(id); }, current_image != nullptr);
 }
 
 void MainWindow::OpenCommand() {
@@ -266,6 +279,7 @@ void MainWindow::OpenPicture(const std::string& path) {
   QWidget* before = focusWidget();
   // Opening by the menu only builds the sound; Play starts it, and has the focus.
   if (OpenPath(*this, path)) {
+    ShowPicture();
     TellFacts(false);
     ReturnFocus(play_);
   } else {
@@ -299,6 +313,15 @@ void MainWindow::PauseCommand() {
   } else if (SoundResume()) {
     Say("Playing");
   }
+}
+
+void MainWindow::ShowPicture() {
+  picture_->SetPicture(current_image.get());
+}
+
+void MainWindow::PlayFromCursor() {
+  SoundPlayFrom(picture_->explorer().StartSample(SoundWhere()));
+  UpdateCommands();
 }
 
 void MainWindow::MoveCommand(int tenths) {
@@ -423,6 +446,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
       [this, bytes] {
         // A dropped picture sounds at once.
         if (OpenPath(*this, bytes)) {
+          ShowPicture();
           SoundPlay();
           TellFacts(true);
         }

@@ -1,4 +1,4 @@
-// The main window: the banner, Play and Stop, and the menu bar.
+// The main window: the banner, Play and Stop, the status line, the picture, and the menu bar.
 //
 // It is a thin Qt layer. Every button and menu item is a command id (app/commands.h,
 // app/preference_table.h) handled by Command(); opening pictures, the preferences and the
@@ -16,6 +16,7 @@
 class QAction;
 class QPushButton;
 class QLabel;
+class PictureView;
 class StatusLine;
 
 class MainWindow : public QDialog, public PictureWindow {
@@ -49,6 +50,7 @@ class MainWindow : public QDialog, public PictureWindow {
   QPushButton* StopButton() const { return stop_; }
   QLabel* Banner() const { return banner_; }
   QLabel* Status() const;
+  PictureView* Picture() const { return picture_; }
 
   // PictureWindow
   void SetBusy(bool busy) override;
@@ -77,6 +79,10 @@ class MainWindow : public QDialog, public PictureWindow {
   void ShowAbout();
   void PauseCommand();
   void MoveCommand(int tenths);
+  // Enter on the picture: its sound from the cursor.
+  void PlayFromCursor();
+  // After a picture opened: the picture shown and explored.
+  void ShowPicture();
   // The current picture's facts (FactsText); empty before the first picture.
   std::string Facts() const;
   // What WhereText says about the current sound.
@@ -97,4 +103,5 @@ class MainWindow : public QDialog, public PictureWindow {
   QPushButton* stop_ = nullptr;
   QLabel* banner_ = nullptr;
   StatusLine* status_ = nullptr;
+  PictureView* picture_ = nullptr;
 };

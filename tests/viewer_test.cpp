@@ -34,6 +34,7 @@
 #include "app/banner.h"
 #include "app/main_window.h"
 #include "app/open_dialog.h"
+#include "app/picture_view.h"
 #include "app/preference_table.h"
 #include "app/save_dialog.h"
 #include "app/sonigraf.h"
@@ -87,7 +88,8 @@ TEST_F(Viewer, StartsWithAnEmptyTitleAndTheDefaultsChecked) {
   window_->show();
   EXPECT_EQ(window_->minimumSize(), window_->maximumSize());  // no resizing
   const int menu_height = window_->findChild<QMenuBar*>()->height();
-  EXPECT_EQ(window_->size(), QSize(370, 116 + menu_height));  // the status line under the buttons
+  // The status line under the buttons, and the picture's 320 x 240 under that.
+  EXPECT_EQ(window_->size(), QSize(370, 366 + menu_height));
   EXPECT_TRUE(window_->acceptDrops());
 }
 
@@ -120,6 +122,8 @@ TEST_F(Viewer, TheMenuIsLaidOutWithItsMnemonicsAndIds) {
       "&Sound/&Back\tCtrl+Left 40023",
       "&Sound/&Forward\tCtrl+Right 40024",
       "&Sound/&Where am I\tCtrl+I 40025",
+      "P&icture/&Explore\tCtrl+E 40033",
+      "P&icture/&Describe colours\tCtrl+D 40034",
       "&Preferences/&Sample rate/&11025 40004",
       "&Preferences/&Sample rate/&22050 40005",
       "&Preferences/&Sample rate/&44100 40006",
@@ -154,7 +158,8 @@ TEST_F(Viewer, TheMenuIsLaidOutWithItsMnemonicsAndIds) {
   }
   EXPECT_EQ(distinct.size(), kPreferenceGroupCount);
 
-  // The Sound menu's keys, shown after the tab, are its shortcuts; Pause is checkable.
+  // The Sound and Picture menus' keys, shown after the tab, are their shortcuts; Pause is
+  // checkable.
   const std::map<int, QKeySequence> keys = {
       {40020, QKeySequence(Qt::Key_F5)},
       {40021, QKeySequence(Qt::Key_F6)},
@@ -162,6 +167,8 @@ TEST_F(Viewer, TheMenuIsLaidOutWithItsMnemonicsAndIds) {
       {40023, QKeySequence(Qt::CTRL | Qt::Key_Left)},
       {40024, QKeySequence(Qt::CTRL | Qt::Key_Right)},
       {40025, QKeySequence(Qt::CTRL | Qt::Key_I)},
+      {40033, QKeySequence(Qt::CTRL | Qt::Key_E)},
+      {40034, QKeySequence(Qt::CTRL | Qt::Key_D)},
   };
   for (const auto& [id, key] : keys) EXPECT_EQ(window_->Action(id)->shortcut(), key) << id;
   EXPECT_TRUE(window_->Action(40021)->isCheckable());
@@ -832,7 +839,7 @@ TEST_F(Viewer, EveryControlIsNamedForAScreenReader) {
 TEST_F(Viewer, WorksFromTheKeyboard) {
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-  // No control has the focus at first; Tab reaches Play, then Stop, then Play again.
+  // No control has the focus at first; Tab reaches Play, then Stop, then the picture.
   EXPECT_EQ(QApplication::focusWidget(), window_.get());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), window_->PlayButton());
@@ -850,6 +857,8 @@ TEST_F(Viewer, WorksFromTheKeyboard) {
   QTest::keyClick(window_->StopButton(), Qt::Key_Space);
   EXPECT_FALSE(voice_is_playing(current_voice));
   QTest::keyClick(window_->StopButton(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window_->Picture());
+  QTest::keyClick(window_->Picture(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), window_->PlayButton());
   QTest::keyClick(window_->PlayButton(), Qt::Key_Return);  // Enter presses the focused button
   EXPECT_TRUE(voice_is_playing(current_voice));

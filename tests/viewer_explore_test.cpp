@@ -1,0 +1,298 @@
+// Exploring the picture in the window: the keys on the real control, what the screen reader is
+// told for each, the tone, playing from the cursor, and the Picture menu.
+#include <gtest/gtest.h>
+
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "app/picture_view.h"
+#include "app/sonigraf.h"
+#include "image/targa_write.h"
+#include "sound/preferences.h"
+#include "sound/scan.h"
+#include "sound/sound.h"
+#include "sound/tone.h"
+#include "tests/support/test_support.h"
+#include "tests/support/viewer_harness.h"
+
+namespace {
+
+// What a screen reader is told of the focus: each focus event's object, as it reads it.
+struct Focused {
+  QAccessible::Role role;
+  QString name;
+  bool operator==(const Focused& other) const { return role == other.role && name == other.name; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Focused& focused) {
+  return out << "{" << int(focused.role) << ", " << focused.name.toStdString() << "}";
+}
+
+// Qt passes accessibility events on only while a screen reader is listening; the tests listen
+// in its place, as Qt's own tests do.
+void ListenAsAScreenReader(bool listen) {
+  if (QPlatformAccessibility* platform =
+          QGuiApplicationPrivate::platformIntegration()->accessibility()) {
+    platform->setActive(listen);
+  }
+}
+
+std::vector<Focused>* focus_events = nullptr;
+
+void RecordFocus(QAccessibleEvent* event) {
+  if (event->type() != QAccessible::Focus || focus_events == nullptr) return;
+  QAccessibleInterface* object = event->accessibleInterface();
+  if (object != nullptr) focus_events->push_back({object->role(), object->text(QAccessible::Name)});
+}
+
+// Twelve blocks of 16 x 16 pixels, four across and three down; 16 x 12 cells at first.
+const uint32_t kBlocks[3][4] = {
+    {0xFF0000, 0x00C800, 0x0000FF, 0xFFFFFF},  // red, green, blue, white
+    {0x000000, 0xE6E600, 0x00C8C8, 0x800080},  // black, yellow, cyan, dark purple
+    {0x808080, 0xFF8C00, 0x8B4513, 0xFFC0CB},  // grey, orange, brown, pink
+};
+
+class Explore : public Viewer {
+ protected:
+  void SetUp() override {
+    Viewer::SetUp();
+    blocks_ = MakeImage(64, 48, [](int x, int y) { return kBlocks[y / 16][x / 16]; });
+    ASSERT_TRUE(WriteFileBytes("blocks.tga", EncodeTarga(*blocks_)));
+    focus_events = &events_;
+    ListenAsAScreenReader(true);
+    previous_handler_ = QAccessible::installUpdateHandler(RecordFocus);
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  }
+  void TearDown() override {
+    QAccessible::installUpdateHandler(previous_handler_);
+    ListenAsAScreenReader(false);
+    focus_events = nullptr;
+    Viewer::TearDown();
+  }
+
+  PictureView* picture() { return window_->Picture(); }
+
+  // Presses `key` on the focused control, lets the window settle, and returns what the screen
+  // reader was told of the focus meanwhile; the tone it started is played out.
+  std::vector<Focused> Press(QKeyCombination key) {
+    events_.clear();
+    QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+    QApplication::processEvents();
+    Heard(kToneLength);
+    return std::exchange(events_, {});
+  }
+
+  // The name the screen reader is told of the cell the focus went to.
+  QString Says(QKeyCombination key) {
+    const std::vector<Focused> told = Press(key);
+    EXPECT_EQ(told.size(), 1u) << testing::PrintToString(told);
+    if (told.empty()) return {};
+    EXPECT_EQ(told.back().role, QAccessible::Cell);
+    return told.back().name;
+  }
+
+  ImagePtr blocks_;
+  std::vector<Focused> events_;
+  QAccessible::UpdateHandler previous_handler_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Explore, EachKeySaysTheCellAndNothingMore) {
+  ASSERT_TRUE(Open("blocks.tga").empty());
+  ASSERT_EQ(QApplication::focusWidget(), window_->PlayButton());
+  Press(Qt::Key_Tab);
+  // Arriving: the control's own focus, then its cell's, with the grid first.
+  EXPECT_EQ(
+      Press(Qt::Key_Tab),
+      (std::vector<Focused>{{QAccessible::Table, "Picture"},
+                            {QAccessible::Cell, "Picture, 16 by 12 cells, red, column 1, row 1"}}));
+  EXPECT_EQ(QApplication::focusWidget(), picture());
+  EXPECT_EQ(window_->Status()->text(), "Picture, 16 by 12 cells, red, column 1, row 1");
+
+  struct Step {
+    QKeyCombination key;
+    const char* said;
+  } steps[] = {
+      {Qt::Key_Right, "red, column 2, row 1"},
+      {Qt::Key_Left, "red, column 1, row 1"},
+      {Qt::Key_Left, "Edge"},
+      {Qt::Key_Up, "Edge"},
+      {Qt::Key_End, "white, column 16, row 1"},
+      {Qt::Key_Right, "Edge"},
+      {Qt::Key_Down, "white, column 16, row 2"},
+      {Qt::Key_Home, "red, column 1, row 2"},
+      {Qt::Key_PageDown, "black, column 1, row 5"},  // a quarter of 12 rows
+      {Qt::Key_PageDown, "black, column 1, row 8"},
+      {Qt::Key_PageDown, "grey, column 1, row 11"},
+      {Qt::Key_PageDown, "grey, column 1, row 12"},  // stops at the border
+      {Qt::Key_PageDown, "Edge"},
+      {Qt::CTRL | Qt::Key_End, "pink, column 16, row 12"},
+      {Qt::Key_PageUp, "pink, column 16, row 9"},
+      {Qt::Key_PageUp, "dark purple, column 16, row 6"},
+      {Qt::CTRL | Qt::Key_Home, "red, column 1, row 1"},
+      // Zooming keeps the point: from column 1 of 16, column floor(1 * 32 / 32) + 1 of 32.
+      {Qt::Key_Plus, "32 by 24 cells, red, column 2, row 2"},
+      {Qt::Key_Equal, "64 by 48 cells, red, column 4, row 4"},
+      // A 64 x 48 picture is never enlarged: 128 and 256 keep its 64 x 48 cells.
+      {Qt::Key_Plus, "64 by 48 cells, red, column 4, row 4"},
+      {Qt::Key_Plus, "64 by 48 cells, red, column 4, row 4"},
+      {Qt::Key_Plus, "Finest grid, 64 by 48 cells, red, column 4, row 4"},
+      {Qt::Key_Minus, "64 by 48 cells, red, column 4, row 4"},
+      {Qt::Key_Minus, "64 by 48 cells, red, column 4, row 4"},
+      {Qt::Key_Minus, "32 by 24 cells, red, column 2, row 2"},
+      {Qt::Key_Minus, "16 by 12 cells, red, column 1, row 1"},
+      {Qt::Key_Minus, "8 by 6 cells, red, column 1, row 1"},
+      {Qt::Key_Minus, "Coarsest grid, 8 by 6 cells, red, column 1, row 1"},
+      {Qt::Key_Right, "red, column 2, row 1"},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(Says(step.key), step.said) << step.said;
+    EXPECT_EQ(window_->Status()->text(), step.said);
+    EXPECT_EQ(QApplication::focusWidget(), picture());
+  }
+
+  // To the screen reader the picture is a table of cells, each named by itself, the cursor's
+  // focused.
+  QAccessibleInterface* table = Accessible(picture());
+  EXPECT_EQ(table->role(), QAccessible::Table);
+  EXPECT_EQ(table->text(QAccessible::Name), "Picture");
+  ASSERT_EQ(table->childCount(), 8 * 6);
+  for (int i = 0; i < table->childCount(); ++i) {
+    QAccessibleInterface* cell = table->child(i);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->role(), QAccessible::Cell);
+    EXPECT_EQ(cell->parent(), table);
+    EXPECT_EQ(table->indexOfChild(cell), i);
+    EXPECT_TRUE(cell->state().focusable);
+    EXPECT_EQ(cell->state().focused, i == 1) << i;
+  }
+  EXPECT_EQ(table->child(0)->text(QAccessible::Name), "red, column 1, row 1");
+  EXPECT_EQ(table->child(47)->text(QAccessible::Name), "pink, column 8, row 6");
+  EXPECT_EQ(table->focusChild(), table->child(1));
+}
+
+TEST_F(Explore, EachMoveSoundsTheCellsBrightnessOverThePicturesSound) {
+  ASSERT_TRUE(Open("blocks.tga").empty());
+  window_->Command(40033);  // Explore
+  QApplication::processEvents();
+  Heard(kToneLength);
+  window_->PlayButton()->click();
+  const std::vector<int16_t> sound = SoundOf(*blocks_, kLuminance, kAlternate);
+  EXPECT_EQ(Heard(100), std::vector<int16_t>(sound.begin(), sound.begin() + 100));
+  QTest::keyClick(picture(), Qt::Key_End);  // white
+  const std::vector<uint16_t> tone = MakeTone(ToneFrequency(0xFFFFFF));
+  const std::vector<int16_t> heard = Heard(200);
+  for (size_t n = 0; n < heard.size(); ++n)
+    ASSERT_EQ(heard[n], sound[100 + n] + int(tone[n]) - 32768) << n;
+  // An edge moves nothing and sounds no tone.
+  window_->StopButton()->click();
+  Heard(kToneLength);
+  QTest::keyClick(picture(), Qt::Key_Right);
+  EXPECT_EQ(Heard(100), Silence(100));
+  QTest::keyClick(picture(), Qt::Key_Home);  // red
+  const std::vector<uint16_t> red = MakeTone(ToneFrequency(0xFF0000));
+  const std::vector<int16_t> alone = Heard(kToneLength);
+  for (size_t n = 0; n < alone.size(); ++n) ASSERT_EQ(alone[n], int(red[n]) - 32768) << n;
+}
+
+TEST_F(Explore, EnterPlaysFromTheCursorInEitherStyle) {
+  ASSERT_TRUE(Open("blocks.tga").empty());
+  window_->Command(40033);
+  QApplication::processEvents();
+  Press(Qt::Key_Right);
+  Press(Qt::Key_Right);
+  Press(Qt::Key_PageDown);
+  Press(Qt::Key_Down);  // column 3, row 5 of 16 x 12
+  const std::vector<int16_t> sound = SoundOf(*blocks_, kLuminance, kAlternate);
+  QTest::keyClick(picture(), Qt::Key_Return);
+  // Row floor(4 * 48 / 12) of the 48 heard rows, 64 samples each.
+  EXPECT_EQ(SoundWhere().state, SoundState::kPlaying);
+  const size_t start = 16 * 64;
+  EXPECT_EQ(Heard(64), std::vector<int16_t>(sound.begin() + start, sound.begin() + start + 64));
+
+  // The scan: column floor(2 * 64 / 16) of 64, 689 samples each.
+  window_->Action(40032)->trigger();
+  QTest::keyClick(picture(), Qt::Key_Enter);
+  EXPECT_EQ(SoundWhere().position, 8u * 689);
+  EXPECT_EQ(SoundWhere().state, SoundState::kPlaying);
+  // The cursor is where it was: the preferences leave it alone.
+  EXPECT_EQ(picture()->explorer().column(), 2);
+  EXPECT_EQ(picture()->explorer().row(), 4);
+}
+
+TEST_F(Explore, ThePictureMenuExploresAndDescribes) {
+  QAction* explore = window_->Action(40033);
+  QAction* describe = window_->Action(40034);
+  EXPECT_FALSE(explore->isEnabled());
+  EXPECT_FALSE(describe->isEnabled());
+  ASSERT_TRUE(Open("blocks.tga").empty());
+  EXPECT_TRUE(explore->isEnabled());
+  EXPECT_TRUE(describe->isEnabled());
+
+  // Ctrl+E from Play: the focus goes to the picture, said as on arriving.
+  std::vector<Focused> told = Press(Qt::CTRL | Qt::Key_E);
+  EXPECT_EQ(QApplication::focusWidget(), picture());
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back().name, "Picture, 16 by 12 cells, red, column 1, row 1");
+  Press(Qt::Key_Right);
+  // Again, from the picture itself: said again, where the cursor is.
+  EXPECT_EQ(Says(Qt::CTRL | Qt::Key_E), "Picture, 16 by 12 cells, red, column 2, row 1");
+
+  // Ctrl+D is said as the listening commands' texts are, without moving the focus. Twelve
+  // colours of a twelfth each: none holds a tenth.
+  Press(Qt::CTRL | Qt::Key_D);
+  EXPECT_EQ(window_->Status()->text(), "Many colours, none over a tenth.");
+  EXPECT_EQ(QApplication::focusWidget(), picture());
+
+  // A new picture puts the cursor at the top left and keeps the grid's size.
+  Press(Qt::Key_Plus);
+  const ImagePtr sky = MakeImage(64, 64, [](int, int y) { return y < 16 ? 0xFFFFFFu : 0x0000FFu; });
+  ASSERT_TRUE(WriteFileBytes("sky.tga", EncodeTarga(*sky)));
+  ASSERT_TRUE(Open("sky.tga").empty());
+  EXPECT_EQ(picture()->explorer().column(), 0);
+  EXPECT_EQ(picture()->explorer().grid(), 32);
+  told = Press(Qt::CTRL | Qt::Key_E);  // from Play, where the opening left the focus
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back().name, "Picture, 32 by 32 cells, white, column 1, row 1");
+  Press(Qt::CTRL | Qt::Key_D);
+  EXPECT_EQ(window_->Status()->text(), "Mostly blue (75 percent), then white (25 percent).");
+}
+
+TEST_F(Explore, AClickPutsTheCursorOnTheCellClicked) {
+  ASSERT_TRUE(Open("blocks.tga").empty());
+  const QRect cell = picture()->CellRect(2 * 16 + 13);  // column 14, row 3: the white block
+  QTest::mouseClick(picture(), Qt::LeftButton, {}, cell.center());
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), picture());
+  ASSERT_FALSE(events_.empty());
+  EXPECT_EQ(events_.back().name, "Picture, 16 by 12 cells, white, column 14, row 3");
+  events_.clear();
+  QTest::mouseClick(picture(), Qt::LeftButton, {}, picture()->CellRect(0).center());
+  ASSERT_EQ(events_.size(), 1u);
+  EXPECT_EQ(events_.back().name, "red, column 1, row 1");
+}
+
+TEST_F(Explore, WithoutAPictureThereIsNothingToExplore) {
+  Press(Qt::Key_Tab);
+  Press(Qt::Key_Tab);
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), picture());
+  QAccessibleInterface* table = Accessible(picture());
+  EXPECT_EQ(table->text(QAccessible::Name), "Picture");
+  EXPECT_EQ(table->text(QAccessible::Description), "No picture");
+  EXPECT_EQ(table->childCount(), 0);
+  EXPECT_EQ(Press(Qt::Key_Right), std::vector<Focused>{});
+  Press(Qt::Key_Return);
+  EXPECT_EQ(SoundWhere().state, SoundState::kNoSound);
+}
