@@ -102,11 +102,8 @@ class PictureTable : public QAccessibleWidget {
     return cell != nullptr && cell->isValid() ? cell->index() : -1;
   }
   QAccessibleInterface* childAt(int x, int y) const override {
-    const QPoint local = view()->mapFromGlobal(QPoint(x, y));
-    for (int i = 0; i < childCount(); ++i) {
-      if (view()->CellRect(i).contains(local)) return view()->Cell(i);
-    }
-    return nullptr;
+    const int index = view()->CellAt(view()->mapFromGlobal(QPoint(x, y)));
+    return index >= 0 ? view()->Cell(index) : nullptr;
   }
   QAccessibleInterface* focusChild() const override {
     if (!view()->hasFocus() || view()->explorer().empty()) return nullptr;
@@ -201,6 +198,18 @@ QRect PictureView::CellRect(int index) const {
   return QRect(left, top, std::max(1, right - left), std::max(1, bottom - top));
 }
 
+int PictureView::CellAt(QPoint point) const {
+  const QRect area = PictureRect();
+  if (area.isNull() || explorer_.empty() || !area.contains(point)) return -1;
+  // The cell whose rectangle (CellRect) holds the point.
+  const int64_t columns = explorer_.columns(), rows = explorer_.rows();
+  int64_t column = (int64_t(point.x() - area.left()) * columns + columns - 1) / area.width();
+  int64_t row = (int64_t(point.y() - area.top()) * rows + rows - 1) / area.height();
+  while (column > 0 && area.left() + column * area.width() / columns > point.x()) --column;
+  while (row > 0 && area.top() + row * area.height() / rows > point.y()) --row;
+  return int(row * columns + column);
+}
+
 void PictureView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (shown_.isNull()) return;
@@ -281,10 +290,7 @@ void PictureView::focusInEvent(QFocusEvent* event) {
 
 void PictureView::mousePressEvent(QMouseEvent* event) {
   const int columns = explorer_.columns();
-  int clicked = -1;
-  for (int i = 0; i < columns * explorer_.rows(); ++i) {
-    if (CellRect(i).contains(event->position().toPoint())) clicked = i;
-  }
+  const int clicked = CellAt(event->position().toPoint());
   if (!hasFocus()) {
     if (clicked >= 0) explorer_.MoveTo(clicked % columns, clicked / columns);
     setFocus(Qt::MouseFocusReason);  // arriving says where

@@ -56,6 +56,8 @@ class PictureView : public QWidget {
   QAccessibleInterface* Cell(int index);
   // The part of the screen cell `index` takes, in this control's coordinates.
   QRect CellRect(int index) const;
+  // The cell at `point`, in this control's coordinates; -1 outside the picture.
+  int CellAt(QPoint point) const;
 
  signals:
   // Text to be shown in the status line; the screen reader has it already.
