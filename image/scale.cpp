@@ -4,10 +4,11 @@
 
 namespace {
 
-// A column's sum of one channel gains at most 255 a row, so this many rows fit in 32 bits.
-// Taller cells (only a picture of millions of rows scaled to a few could have them) move
-// their column sums into the 64-bit cell totals every this many rows.
-constexpr uint32_t kRowsPerBatch = UINT32_MAX / 255;
+// Per source column the rows' red and blue are summed in one 32-bit word, red in its top
+// half and blue in its bottom half (a pixel word masked with 0x00FF00FF adds both at once), and
+// green in another. A half gains at most 255 a row, so 257 rows fit; taller cells move their
+// column sums into the 64-bit cell totals every this many rows.
+constexpr uint32_t kRowsPerBatch = 0xFFFF / 255;
 
 }  // namespace
 
@@ -29,47 +30,73 @@ ScaledRows::ScaledRows(RowSource& source, int32_t width, int32_t height) : sourc
   if (width < 1 || height < 1 || width > source.width() || height > source.height()) return;
   const size_t columns = size_t(source.width());
   row_ = buffer_new<uint32_t>(columns);
-  red_ = buffer_new<uint32_t>(columns);
+  red_blue_ = buffer_new<uint32_t>(columns);
   green_ = buffer_new<uint32_t>(columns);
-  blue_ = buffer_new<uint32_t>(columns);
   first_column_ = buffer_new<int32_t>(size_t(width) + 1);
   cells_ = buffer_new<uint64_t>(3 * size_t(width));
-  if (!row_ || !red_ || !green_ || !blue_ || !first_column_ || !cells_) return;
+  if (!row_ || !red_blue_ || !green_ || !first_column_ || !cells_) return;
   for (int32_t i = 0; i <= width; ++i) {
     first_column_[i] = int32_t(int64_t(i) * source.width() / width);
   }
   usable_ = true;
 }
 
-void ScaledRows::AddRow(const uint32_t* row, bool first) {
-  // Plain loops over whole rows, which the compiler vectorises: this is where the time goes.
-  const size_t columns = size_t(source_.width());
-  uint32_t* __restrict red = red_.get();
-  uint32_t* __restrict green = green_.get();
-  uint32_t* __restrict blue = blue_.get();
-  const uint32_t* __restrict pixels = row;
+namespace {
+
+// Plain loops over whole rows, which the compiler vectorises: this is where the time goes.
+inline __attribute__((always_inline)) void AddRowBody(const uint32_t* __restrict pixels,
+                                                      size_t columns, bool first,
+                                                      uint32_t* __restrict red_blue,
+                                                      uint32_t* __restrict green) {
   if (first) {
     for (size_t x = 0; x < columns; ++x) {
-      red[x] = (pixels[x] >> 16) & 0xFF;
+      red_blue[x] = pixels[x] & 0x00FF00FF;
       green[x] = (pixels[x] >> 8) & 0xFF;
-      blue[x] = pixels[x] & 0xFF;
     }
   } else {
     for (size_t x = 0; x < columns; ++x) {
-      red[x] += (pixels[x] >> 16) & 0xFF;
+      red_blue[x] += pixels[x] & 0x00FF00FF;
       green[x] += (pixels[x] >> 8) & 0xFF;
-      blue[x] += pixels[x] & 0xFF;
     }
   }
+}
+
+using AddRowFunction = void (*)(const uint32_t*, size_t, bool, uint32_t*, uint32_t*);
+
+void AddRowPlain(const uint32_t* pixels, size_t columns, bool first, uint32_t* red_blue,
+                 uint32_t* green) {
+  AddRowBody(pixels, columns, first, red_blue, green);
+}
+
+#if defined(__x86_64__)
+// Twice the lanes where the processor has them; the sums are whole numbers, the same either way.
+__attribute__((target("avx2"))) void AddRowAvx2(const uint32_t* pixels, size_t columns, bool first,
+                                                uint32_t* red_blue, uint32_t* green) {
+  AddRowBody(pixels, columns, first, red_blue, green);
+}
+#endif
+
+AddRowFunction ChooseAddRow() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return AddRowAvx2;
+#endif
+  return AddRowPlain;
+}
+
+}  // namespace
+
+void ScaledRows::AddRow(const uint32_t* row, bool first) {
+  static const AddRowFunction add = ChooseAddRow();
+  add(row, size_t(source_.width()), first, red_blue_.get(), green_.get());
 }
 
 void ScaledRows::AddColumnsToCells() {
   for (int32_t i = 0; i < width_; ++i) {
     uint64_t red = 0, green = 0, blue = 0;
     for (int32_t x = first_column_[i]; x < first_column_[i + 1]; ++x) {
-      red += red_[x];
+      red += red_blue_[x] >> 16;
       green += green_[x];
-      blue += blue_[x];
+      blue += red_blue_[x] & 0xFFFF;
     }
     cells_[3 * size_t(i)] += red;
     cells_[3 * size_t(i) + 1] += green;

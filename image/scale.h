@@ -59,8 +59,8 @@ class ScaledRows : public RowSource {
   int64_t source_next_ = 0;  // the next source row
   Buffer<uint32_t> row_;     // a source row, for sources that copy their rows out
   // Per source column, the sum of each channel over the rows read since the last move into
-  // the cells.
-  Buffer<uint32_t> red_, green_, blue_;
+  // the cells: red in the top half of red_blue_'s words and blue in the bottom half.
+  Buffer<uint32_t> red_blue_, green_;
   // Output column i covers source columns first_column_[i] ... first_column_[i + 1] - 1.
   Buffer<int32_t> first_column_;
   // Per output column, each channel's sum over its cell so far.

@@ -231,8 +231,9 @@ TEST(ScaledRows, RefusesSizesItCannotMake) {
   EXPECT_FALSE(scaled.ReadRow(row));
 }
 
-// A cell of more rows than a 32-bit sum can take at 255 a row: 17 million rows of white.
-TEST(ScaledRows, CellsTallerThanA32BitSumHoldStillAverageExactly) {
+// A cell of more rows than a column's running sum can take at 255 a row (257 rows in a 16-bit
+// half, 16 million in 32 bits): 17 million rows of white.
+TEST(ScaledRows, CellsTallerThanAColumnSumHoldStillAverageExactly) {
   constexpr int32_t kRows = 17000000;
   MadeRows white(1, kRows, [](int32_t, int32_t y) { return y == kRows - 1 ? 0u : 0xFFFFFFu; });
   ScaledRows scaled(white, 1, 1);
