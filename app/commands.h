@@ -17,5 +17,7 @@ enum CommandId : int {
   kBackCommand = 40023,
   kForwardCommand = 40024,
   kWhereCommand = 40025,
+  // The Picture menu.
+  kReadTextCommand = 40035,
   // The preference commands' ids are in app/preference_table.h.
 };

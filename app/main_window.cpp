@@ -28,6 +28,8 @@
 #include "app/sonigraf.h"
 #include "app/sound_saving.h"
 #include "app/status_line.h"
+#include "app/text_reader.h"
+#include "app/text_window.h"
 #include "app/title.h"
 #include "sound/sound.h"
 
@@ -112,6 +114,13 @@ MainWindow::MainWindow(QWidget* parent)
   setAccessibleDescription(
       tr("Open a picture from the File menu, or drop one here, and Play sounds it."));
 
+  text_ = new TextReader(this, {[this](const std::string& text) { Say(text); },
+                                [this](const std::string& text) { ShowError(text); },
+                                [this](const std::string& name, const std::string& text) {
+                                  QWidget* before = focusWidget();
+                                  ShowTextWindow(this, name, text);
+                                  ReturnFocus(before);
+                                }});
   SetTitle(TitleText(""));
   LoadSettings();
   UpdateCommands();
@@ -137,6 +146,12 @@ void MainWindow::BuildMenu() {
   }
   // Checked while the sound is paused.
   Action(kPauseCommand)->setCheckable(true);
+
+  // What the picture holds beside its sound. Its key is written in its text, as the Sound
+  // menu's are.
+  QMenu* picture = bar->addMenu(tr("P&icture"));
+  QAction* read_text = AddCommand(picture, "Read &text\tCtrl+T", kReadTextCommand);
+  read_text->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
 
   QMenu* preferences = bar->addMenu(tr("&Preferences"));
   for (size_t g = 0; g < kPreferenceGroupCount; ++g) {
@@ -209,8 +224,15 @@ void MainWindow::Command(int id) {
       SoundPlay();
       break;
     case kStopButton:
-    case kStopCommand:
       SoundStop();
+      break;
+    case kStopCommand:
+      // Escape stops whatever is going on: the sound, and a reading of the picture's text.
+      SoundStop();
+      text_->Stop();
+      break;
+    case kReadTextCommand:
+      text_->Read();
       break;
     case kPauseCommand:
       PauseCommand();
@@ -250,6 +272,7 @@ void MainWindow::UpdateCommands() {
   // Play, Stop, a rebuilt sound or its end all leave it unpaused; only Pause pauses it.
   Action(kPauseCommand)->setChecked(SoundWhere().state == SoundState::kPaused);
   Action(kSaveSoundCommand)->setEnabled(current_image != nullptr);
+  Action(kReadTextCommand)->setEnabled(current_image != nullptr);
 }
 
 void MainWindow::OpenCommand() {
@@ -266,6 +289,7 @@ void MainWindow::OpenPicture(const std::string& path) {
   QWidget* before = focusWidget();
   // Opening by the menu only builds the sound; Play starts it, and has the focus.
   if (OpenPath(*this, path)) {
+    text_->PictureOpened();
     TellFacts(false);
     ReturnFocus(play_);
   } else {
@@ -423,6 +447,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
       [this, bytes] {
         // A dropped picture sounds at once.
         if (OpenPath(*this, bytes)) {
+          text_->PictureOpened();
           SoundPlay();
           TellFacts(true);
         }

@@ -17,6 +17,7 @@ class QAction;
 class QPushButton;
 class QLabel;
 class StatusLine;
+class TextReader;
 
 class MainWindow : public QDialog, public PictureWindow {
   Q_OBJECT
@@ -49,6 +50,8 @@ class MainWindow : public QDialog, public PictureWindow {
   QPushButton* StopButton() const { return stop_; }
   QLabel* Banner() const { return banner_; }
   QLabel* Status() const;
+  // Reads the current picture's text (Picture, Read text).
+  TextReader* Text() const { return text_; }
 
   // PictureWindow
   void SetBusy(bool busy) override;
@@ -97,4 +100,5 @@ class MainWindow : public QDialog, public PictureWindow {
   QPushButton* stop_ = nullptr;
   QLabel* banner_ = nullptr;
   StatusLine* status_ = nullptr;
+  TextReader* text_ = nullptr;
 };

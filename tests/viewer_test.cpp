@@ -120,6 +120,7 @@ TEST_F(Viewer, TheMenuIsLaidOutWithItsMnemonicsAndIds) {
       "&Sound/&Back\tCtrl+Left 40023",
       "&Sound/&Forward\tCtrl+Right 40024",
       "&Sound/&Where am I\tCtrl+I 40025",
+      "P&icture/Read &text\tCtrl+T 40035",
       "&Preferences/&Sample rate/&11025 40004",
       "&Preferences/&Sample rate/&22050 40005",
       "&Preferences/&Sample rate/&44100 40006",

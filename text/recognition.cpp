@@ -63,21 +63,22 @@ bool HasText(std::string_view text) {
   return text.find_first_not_of(" \t\n\v\f\r") != std::string_view::npos;
 }
 
-TextRecognition::TextRecognition(const Image& image, int32_t resolution, std::string languages)
-    : resolution_(resolution), languages_(std::move(languages)) {
+Pix* TesseractPicture(const Image& image) {
   QuietLeptonica();
-  // Leptonica's 32-bit pixel holds red, green, blue and alpha from the top byte down; a colour
-  // file's pixels come from Leptonica with the alpha byte unused. Tesseract never reads it.
-  pix_ = pixCreateNoInit(image.width, image.height, 32);
-  if (pix_ == nullptr) return;
+  Pix* pix = pixCreateNoInit(image.width, image.height, 32);
+  if (pix == nullptr) return nullptr;
   const size_t width = size_t(image.width);
-  uint32_t* line = pixGetData(pix_);
-  const size_t words_per_line = size_t(pixGetWpl(pix_));
+  uint32_t* line = pixGetData(pix);
+  const size_t words_per_line = size_t(pixGetWpl(pix));
   const uint32_t* from = image.pixels.get();
   for (int32_t y = 0; y < image.height; ++y, line += words_per_line, from += width) {
-    for (size_t x = 0; x < width; ++x) line[x] = from[x] << 8;
+    for (size_t x = 0; x < width; ++x) line[x] = from[x] << 8;  // the unused top byte goes
   }
+  return pix;
 }
+
+TextRecognition::TextRecognition(const Image& image, int32_t resolution, std::string languages)
+    : pix_(TesseractPicture(image)), resolution_(resolution), languages_(std::move(languages)) {}
 
 TextRecognition::~TextRecognition() {
   pixDestroy(&pix_);

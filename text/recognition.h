@@ -58,6 +58,11 @@ std::string MissingLanguageText(std::string_view code);
 // True when `text` holds anything but white space: Tesseract found text.
 bool HasText(std::string_view text);
 
+// The picture as Tesseract is given it: a new Leptonica picture of 32-bit pixels, red in the
+// top byte, then green and blue, the alpha byte 0 (unused, as in the pictures Leptonica reads
+// from colour files). Null when its memory cannot be had; pixDestroy frees it.
+Pix* TesseractPicture(const Image& image);
+
 enum class TextOutcome {
   kRead,       // text() is the picture's text (empty when it has none)
   kCancelled,  // Cancel was called
