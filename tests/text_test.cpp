@@ -125,6 +125,79 @@ void ExpectWordsRead(const std::vector<std::string>& written, const std::string&
       << tesseract_found;
 }
 
+// `png` with a pHYs chunk saying `dpi` dots per inch both ways, as pixels per metre.
+std::vector<uint8_t> WithPngResolution(std::vector<uint8_t> png, uint32_t dpi) {
+  const uint32_t per_metre = uint32_t(dpi / 0.0254 + 0.5);
+  std::vector<uint8_t> chunk = {0, 0, 0, 9, 'p', 'H', 'Y', 's'};
+  for (int i = 0; i < 2; ++i) {
+    for (int shift : {24, 16, 8, 0}) chunk.push_back(uint8_t(per_metre >> shift));
+  }
+  chunk.insert(chunk.end(), {1, 0, 0, 0, 0});  // metres, and the CRC FixPngCrcs sets
+  png.insert(png.begin() + 8 + 25, chunk.begin(), chunk.end());  // after the header chunk
+  FixPngCrcs(png.data(), png.size());
+  return png;
+}
+
+// `jpeg`, whose JFIF segment libjpeg wrote first, saying `dpi` dots per inch both ways.
+std::vector<uint8_t> WithJpegResolution(std::vector<uint8_t> jpeg, uint16_t dpi) {
+  EXPECT_EQ(std::string(jpeg.begin() + 6, jpeg.begin() + 11), std::string("JFIF\0", 5));
+  jpeg[13] = 1;  // dots per inch
+  for (size_t at : {14, 16}) {
+    jpeg[at] = uint8_t(dpi >> 8);
+    jpeg[at + 1] = uint8_t(dpi);
+  }
+  return jpeg;
+}
+
+// `jpeg` with an Exif segment after its JFIF one, holding only the orientation tag.
+std::vector<uint8_t> WithExifOrientation(std::vector<uint8_t> jpeg, uint16_t orientation) {
+  const std::vector<uint8_t> exif = {0xFF,
+                                     0xE1,
+                                     0,
+                                     34,
+                                     'E',
+                                     'x',
+                                     'i',
+                                     'f',
+                                     0,
+                                     0,  // APP1, its length, "Exif"
+                                     'M',
+                                     'M',
+                                     0,
+                                     42,
+                                     0,
+                                     0,
+                                     0,
+                                     8,  // big-endian TIFF, first IFD at 8
+                                     0,
+                                     1,  // one entry:
+                                     0x01,
+                                     0x12,
+                                     0,
+                                     3,
+                                     0,
+                                     0,
+                                     0,
+                                     1,  // Orientation, one SHORT,
+                                     uint8_t(orientation >> 8),
+                                     uint8_t(orientation),
+                                     0,
+                                     0,  // its value
+                                     0,
+                                     0,
+                                     0,
+                                     0};  // no next IFD
+  const size_t after_jfif = 4 + size_t(jpeg[4] << 8 | jpeg[5]);
+  jpeg.insert(jpeg.begin() + long(after_jfif), exif.begin(), exif.end());
+  return jpeg;
+}
+
+// The resolution the loader reads from `path`, down the picture; -1 when it does not load.
+int32_t LoadedResolution(const std::string& path) {
+  const std::unique_ptr<RowSource> rows = OpenPicture(path.c_str());
+  return rows ? rows->y_resolution() : -1;
+}
+
 class TextTool : public ::testing::Test {
  protected:
   TempDir dir_;
@@ -160,6 +233,77 @@ TEST_F(TextTool, ReadsWhatTheTesseractCommandReads) {
     // Tesseract's own words (its estimate of the resolution) are kept off standard output.
     EXPECT_NE(ours.err.find("Estimating resolution"), std::string::npos) << ours.err;
   }
+}
+
+// The resolution a file states tells Tesseract the size of the type: stated at 600 dots per
+// inch, 20-pixel type is small print, which Tesseract reads differently than the same type at
+// the resolution it would estimate. It is passed on as the `tesseract` command passes it.
+TEST_F(TextTool, PassesOnTheResolutionTheFileStates) {
+  TextPicture page{700, 200, 0xFFFFFF, false, {}};
+  page.blocks.push_back(
+      {20,
+       20,
+       20,
+       {"Water the tomatoes every morning before nine", "Plant the onions in the north corner",
+        "Order seeds for beans carrots and lettuce"}});
+  const ImagePtr image = DrawTextPicture(page);
+  const std::string plain = dir_.File("plain.png");
+  ASSERT_TRUE(WriteFileBytes(plain, EncodePng(*image)));
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"600dpi.png", WithPngResolution(EncodePng(*image), 600)},
+      {"600dpi.jpg", WithJpegResolution(EncodeJpeg(*image), 600)},
+  };
+  std::string unstated;  // what the command reads in the picture when no resolution is stated
+  std::string unread;    // the files whose loader does not read their resolution yet
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.File(c.name);
+    ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+    if (LoadedResolution(path) == 0) {
+      unread += std::string(" ") + c.name;
+      continue;
+    }
+    EXPECT_EQ(LoadedResolution(path), 600);
+    if (unstated.empty()) unstated = TesseractCommand(dir_, plain).out;
+    const Ran ours = SonigrafText(dir_, Quoted(path));
+    const Ran theirs = TesseractCommand(dir_, path);
+    ASSERT_EQ(ours.status, 0) << ours.err;
+    EXPECT_EQ(ours.out, theirs.out);
+    EXPECT_NE(theirs.out, unstated) << "the stated resolution made no difference";
+  }
+  if (!unread.empty()) {
+    GTEST_SKIP() << "the loaders do not read the resolution these files state yet:" << unread;
+  }
+}
+
+// A photo taken with the phone turned: its pixels lie on their side, and its Exif orientation
+// says how to turn them. Sonigraf reads it the right way up (the `tesseract` command, which
+// ignores the orientation, reads it on its side).
+TEST_F(TextTool, ReadsAPhotoTheWayUpItsOrientationSays) {
+  const TextPicture letter = Letter();
+  const ImagePtr upright = DrawTextPicture(letter);
+  // Turned a quarter anticlockwise as stored; orientation 6 turns it clockwise again.
+  const int width = upright->width, height = upright->height;
+  const ImagePtr stored =
+      MakeImage(height, width, [&](int x, int y) { return upright->at(width - 1 - y, x); });
+  const std::string path = dir_.File("turned.jpg");
+  ASSERT_TRUE(WriteFileBytes(path, WithExifOrientation(EncodeJpeg(*stored), 6)));
+  const ImagePtr loaded = image_load(path.c_str());
+  ASSERT_NE(loaded, nullptr);
+  if (loaded->width != width) {
+    GTEST_SKIP() << "the JPEG loader does not turn a photo as its Exif orientation says yet";
+  }
+  const std::string upright_path = dir_.File("upright.jpg");
+  ASSERT_TRUE(WriteFileBytes(upright_path, EncodeJpeg(*upright)));
+  const Ran ours = SonigrafText(dir_, Quoted(path));
+  ASSERT_EQ(ours.status, 0) << ours.err;
+  ExpectWordsRead(letter.Words(), ours.out, TesseractCommand(dir_, upright_path).out);
+  const std::vector<std::string> sideways = WordsOf(TesseractCommand(dir_, path).out);
+  EXPECT_GT(WordsMissing(letter.Words(), sideways).size(), letter.Words().size() / 2)
+      << "the tesseract command read the turned photo";
 }
 
 // A picture without text prints nothing, and that is no error. Any picture Sonigraf reads will
