@@ -44,6 +44,8 @@ class TextReader : public QObject {
   // How often the progress is said: every kReadingProgressSeconds, or more often for tests.
   void SetProgressInterval(std::chrono::milliseconds interval);
 
+  const TextReading& Reading() const { return *reading_; }
+
  private:
   // On the window's thread, after a reading has ended.
   void Ended();

@@ -58,6 +58,12 @@ void TextReading::JoinEnded() {
   abandoned_.erase(ended, abandoned_.end());
 }
 
+size_t TextReading::Unfinished() const {
+  size_t count = current_ && !current_->ended.load() ? 1 : 0;
+  for (const std::unique_ptr<Job>& job : abandoned_) count += job->ended.load() ? 0 : 1;
+  return count;
+}
+
 std::optional<TextReading::Found> TextReading::TakeEnded() {
   JoinEnded();
   if (!current_ || !current_->ended.load()) return std::nullopt;

@@ -74,6 +74,9 @@ class TextReading {
   // What was found in the current picture, once it has been read.
   const std::optional<Found>& kept() const { return kept_; }
 
+  // How many readings have not ended yet, the abandoned ones winding down included.
+  size_t Unfinished() const;
+
  private:
   struct Job {
     Job(const Image& image, int32_t resolution, std::string name, std::string languages)

@@ -27,7 +27,7 @@ TextWindow::TextWindow(QWidget* owner, const std::string& name, const std::strin
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
   resize(560, 380);
-  field_->setFocus();
+  field_->setFocus();  // the text is what is to be read
 }
 
 void ShowTextWindow(QWidget* owner, const std::string& name, const std::string& text) {

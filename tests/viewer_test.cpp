@@ -53,29 +53,6 @@ namespace {
 
 const std::vector<int> kDefaultChecks = {40006, 40012, 40014, 40016, 40026};
 
-// What the screen reader reads out from the status line: its name each time it starts showing
-// (see app/status_line.h).
-class Spoken : public QObject {
- public:
-  explicit Spoken(QWidget* status) : status_(status) { status->installEventFilter(this); }
-  ~Spoken() override { status_->removeEventFilter(this); }
-  // What was said since the last call.
-  std::vector<QString> Take() { return std::exchange(said_, {}); }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Show)
-      said_.push_back(Accessible(status_)->text(QAccessible::Name));
-    return false;
-  }
-
- private:
-  QWidget* status_;
-  std::vector<QString> said_;
-};
-
-using Said = std::vector<QString>;
-
 }  // namespace
 
 TEST_F(Viewer, StartsWithAnEmptyTitleAndTheDefaultsChecked) {
