@@ -7,11 +7,12 @@
 #   - on the same picture as an uncompressed Targa file, with cat reading it to /dev/null;
 #   - with the pipeline a user might pick instead: ImageMagick's convert turning the JPEG into
 #     16-bit grey samples, piped into SoX to make a WAV.
+# and then sonigraf-text against the `tesseract` command (below).
 # Every command is started the same way (bash -c, under /usr/bin/time), all of them in turn,
 # RUNS times each; wall times are medians. Peak memory is the largest resident size
 # /usr/bin/time saw over the runs (for the pipeline, its larger process).
 #
-#   bench/compare.sh [BUILD_DIR] [RUNS]      (defaults: build, 9)
+#   bench/compare.sh [BUILD_DIR] [RUNS]      (defaults: build, 9; TEXT_RUNS=5 for the text)
 set -euo pipefail
 build=${1:-build}
 runs=${2:-9}
@@ -91,7 +92,8 @@ awk -v r="${med[render-jpeg]}" -v rf="${med[render-jpeg-file]}" -v d="${med[djpe
 # sonigraf-make-text-pictures. Both programs run Tesseract the same way, with OpenMP's threads
 # as the environment gives them: once with OMP_THREAD_LIMIT=1 (one thread, the setting for
 # throughput) and once as they come (Tesseract's OpenMP loops on every core). Each pair's output
-# is compared as well. TEXT_RUNS runs of each (default 5), in turn.
+# is compared as well. TEXT_RUNS runs of each (default 5), in turn. Then the viewer reads the
+# page, timed from within (sonigraf-text-viewer-bench).
 text="$build/tools/sonigraf-text"
 pictures="$build/bench/sonigraf-make-text-pictures"
 text_runs=${TEXT_RUNS:-5}
@@ -137,6 +139,17 @@ for threads in 1 all; do
   for picture in page.jpg screenshot.png; do
     awk -v s="${text_med[sonigraf-text-$picture-$threads]}" \
         -v t="${text_med[tesseract-$picture-$threads]}" -v what="$picture, threads $threads" \
-        'BEGIN { printf "sonigraf-text / tesseract, %-26s %.2f\n", what ":", s / t }'
+        'BEGIN { printf "sonigraf-text / tesseract, %-28s %.2f\n", what ":", s / t }'
   done
 done
+
+# The viewer reading the photographed page: the window's thread stays free (Read text returns
+# at once, and the window's loop answers on time while Tesseract works).
+viewer_bench="$build/bench/sonigraf-text-viewer-bench"
+if [[ -x "$viewer_bench" ]]; then
+  echo
+  for limit in "OMP_THREAD_LIMIT=1" ""; do
+    echo "the viewer reading page.jpg${limit:+, $limit}:"
+    env $limit QT_QPA_PLATFORM=offscreen "$viewer_bench" "$work/page.jpg" 2>/dev/null
+  done
+fi

@@ -1,10 +1,13 @@
 #include "text/recognition.h"
 
+#include "image/buffer.h"
+
 #include <allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -65,11 +68,21 @@ bool HasText(std::string_view text) {
 
 Pix* TesseractPicture(const Image& image) {
   QuietLeptonica();
-  Pix* pix = pixCreateNoInit(image.width, image.height, 32);
+  Pix* pix = pixCreateHeader(image.width, image.height, 32);
   if (pix == nullptr) return nullptr;
-  const size_t width = size_t(image.width);
-  uint32_t* line = pixGetData(pix);
   const size_t words_per_line = size_t(pixGetWpl(pix));
+  // The pixels go in one of the program's large buffers, which come in huge pages: a photo's
+  // 48 MB in small pages would cost the window's thread a fault every 4 KiB, ten times the
+  // copying itself. Leptonica frees a picture's pixels with free(), as it does those it
+  // allocates (Tesseract sets no other allocator), and free() takes these too.
+  auto* pixels = static_cast<uint32_t*>(buffer_allocate(words_per_line * size_t(image.height), 4));
+  if (pixels == nullptr) {
+    pixDestroy(&pix);
+    return nullptr;
+  }
+  pixSetData(pix, pixels);
+  const size_t width = size_t(image.width);
+  uint32_t* line = pixels;
   const uint32_t* from = image.pixels.get();
   for (int32_t y = 0; y < image.height; ++y, line += words_per_line, from += width) {
     for (size_t x = 0; x < width; ++x) line[x] = from[x] << 8;  // the unused top byte goes
