@@ -117,6 +117,9 @@ MainWindow::MainWindow(QWidget* parent)
   text_ = new TextReader(this, {[this](const std::string& text) { Say(text); },
                                 [this](const std::string& text) { ShowError(text); },
                                 [this](const std::string& name, const std::string& text) {
+                                  // Back from the text, the window is heard with its facts,
+                                  // not with "Reading text".
+                                  TellFacts(false);
                                   QWidget* before = focusWidget();
                                   ShowTextWindow(this, name, text);
                                   ReturnFocus(before);

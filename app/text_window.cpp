@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <string_view>
 
 #include "app/text_reading.h"
 
@@ -14,7 +15,11 @@ TextWindow::TextWindow(QWidget* owner, const std::string& name, const std::strin
                      .replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
   auto* layout = new QVBoxLayout(this);
   field_ = new QPlainTextEdit(this);
-  field_->setPlainText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+  // Tesseract ends the last line with a line break; shown, it would leave an empty line at the
+  // end, which a screen reader reads as "blank".
+  std::string_view shown = text;
+  while (!shown.empty() && shown.back() == '\n') shown.remove_suffix(1);
+  field_->setPlainText(QString::fromUtf8(shown.data(), qsizetype(shown.size())));
   field_->setReadOnly(true);
   // Read-only, a field would take only the mouse; a screen reader follows its caret, so the
   // keys move one through the text as in any document.

@@ -1,5 +1,6 @@
 // The window that shows the text found in a picture: titled "Text in NAME", the text in a
-// read-only, multi-line field that has the focus, and a Close button. A screen reader reads
+// read-only, multi-line field that has the focus (without the line break that ends
+// Tesseract's last line), and a Close button. A screen reader reads
 // the field as any text: the arrows move through it by line and by character, Ctrl+A selects
 // it all and Ctrl+C copies it. Escape or Close closes the window.
 #pragma once

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <functional>
 #include <string>
@@ -117,13 +118,16 @@ class TextViewer : public Viewer {
   }
 };
 
-// What the `tesseract` command prints for `path`.
+// What the `tesseract` command prints for `path`, as the text window shows it: without the
+// line breaks (or a newer Tesseract's form feed) after the last line.
 std::string TesseractCommand(const std::string& path) {
   TempDir dir;
   const std::string out = dir.File("out.txt");
   EXPECT_EQ(std::system(("tesseract '" + path + "' - >'" + out + "' 2>/dev/null").c_str()), 0);
   const std::vector<uint8_t> bytes = ReadFileBytes(out);
-  return std::string(bytes.begin(), bytes.end());
+  std::string text(bytes.begin(), bytes.end());
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\f')) text.pop_back();
+  return text;
 }
 
 }  // namespace
@@ -161,7 +165,7 @@ TEST_F(TextViewer, TheTextFoundOpensInAWindowAndStaysWithThePicture) {
   ASSERT_TRUE(Open("notice.png").empty());
   window_->StopButton()->setFocus();
   Spoken spoken(window_->Status());
-  QString copied;
+  QString copied, last_line;
   int line_after_down = -1, column_after_right = -1;
   QAccessibleInterface* field_seen = nullptr;
   QAccessible::State field_state;
@@ -193,6 +197,8 @@ TEST_F(TextViewer, TheTextFoundOpensInAWindowAndStaysWithThePicture) {
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
         copied = QApplication::clipboard()->text();
+        QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+        last_line = field->textCursor().block().text();
         QTest::keyClick(field, Qt::Key_Escape);
       });
   ASSERT_EQ(shown.size(), 1u);
@@ -210,10 +216,14 @@ TEST_F(TextViewer, TheTextFoundOpensInAWindowAndStaysWithThePicture) {
   EXPECT_EQ(line_after_down, 1);
   EXPECT_EQ(column_after_right, 1);
   EXPECT_EQ(copied, shown[0].text);
+  EXPECT_EQ(last_line.toStdString(), "Saturday ten to four");  // no empty line after it
   EXPECT_TRUE(spoken.Take().empty());
   QTest::qWait(20);
   EXPECT_EQ(QApplication::activeWindow(), window_.get());
   EXPECT_EQ(QApplication::focusWidget(), window_->StopButton());
+  // Back from the text, the window is heard with the picture's facts.
+  EXPECT_TRUE(HeardOnReturn().startsWith("notice.png: 480 by 200 pixels"))
+      << HeardOnReturn().toStdString();
 
   // Again: shown at once, without reading anew; the Close button closes it.
   window_->PlayButton()->setFocus();
