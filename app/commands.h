@@ -20,5 +20,6 @@ enum CommandId : int {
   // The Picture menu: exploring the picture.
   kExploreCommand = 40033,
   kDescribeCommand = 40034,
+  kReadTextCommand = 40035,
   // The preference commands' ids are in app/preference_table.h.
 };

@@ -14,7 +14,8 @@ std::string LoadErrorText(std::string_view path) {
 
 bool OpenImage(PictureWindow& window) {
   window.SetBusy(true);
-  ImagePtr image = image_load(current_path);
+  std::unique_ptr<RowSource> rows = OpenPicture(current_path);
+  ImagePtr image = rows ? ReadAllRows(*rows) : nullptr;
   if (image == nullptr) {
     // The pointer is restored first: the message box waits for the user, who should not
     // see a busy pointer while it does.
@@ -25,6 +26,7 @@ bool OpenImage(PictureWindow& window) {
   current_image_name = FileNamePart(current_path);
   window.SetTitle(TitleText(current_image_name));
   current_image = std::move(image);
+  current_resolution = rows->y_resolution();
   SoundUpdate(current_image.get());
   window.SetBusy(false);
   return true;

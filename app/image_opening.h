@@ -23,8 +23,8 @@ class PictureWindow {
 std::string LoadErrorText(std::string_view path);
 
 // Loads current_path. On success the title shows its file name, it replaces current_image
-// and the sound is rebuilt from it, not started. On failure the user is told, and the old
-// picture, its sound and the title stay. True when a picture was loaded.
+// (and current_resolution) and the sound is rebuilt from it, not started. On failure the user is
+// told, and the old picture, its sound and the title stay. True when a picture was loaded.
 bool OpenImage(PictureWindow& window);
 
 // SetCurrentPath, then OpenImage. A path that cannot be taken is reported as a failed load.

@@ -32,6 +32,8 @@
 #include "app/sonigraf.h"
 #include "app/sound_saving.h"
 #include "app/status_line.h"
+#include "app/text_reader.h"
+#include "app/text_window.h"
 #include "app/title.h"
 #include "sound/sound.h"
 
@@ -110,6 +112,16 @@ MainWindow::MainWindow(QWidget* parent)
   setAccessibleDescription(
       tr("Open a picture from the File menu, or drop one here, and Play sounds it."));
 
+  text_ = new TextReader(this, {[this](const std::string& text) { Say(text); },
+                                [this](const std::string& text) { ShowError(text); },
+                                [this](const std::string& name, const std::string& text) {
+                                  // Back from the text, the window is heard with its facts,
+                                  // not with "Reading text".
+                                  TellFacts(false);
+                                  QWidget* before = focusWidget();
+                                  ShowTextWindow(this, name, text);
+                                  ReturnFocus(before);
+                                }});
   SetTitle(TitleText(""));
   LoadSettings();
   UpdateCommands();
@@ -215,8 +227,15 @@ void MainWindow::Command(int id) {
       SoundPlay();
       break;
     case kStopButton:
-    case kStopCommand:
       SoundStop();
+      break;
+    case kStopCommand:
+      // Escape stops whatever is going on: the sound, and a reading of the picture's text.
+      SoundStop();
+      text_->Stop();
+      break;
+    case kReadTextCommand:
+      text_->Read();
       break;
     case kPauseCommand:
       PauseCommand();
@@ -317,6 +336,7 @@ void MainWindow::PauseCommand() {
 
 void MainWindow::ShowPicture() {
   picture_->SetPicture(current_image.get());
+  text_->PictureOpened();
 }
 
 void MainWindow::PlayFromCursor() {

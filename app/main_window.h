@@ -18,6 +18,7 @@ class QPushButton;
 class QLabel;
 class PictureView;
 class StatusLine;
+class TextReader;
 
 class MainWindow : public QDialog, public PictureWindow {
   Q_OBJECT
@@ -51,6 +52,8 @@ class MainWindow : public QDialog, public PictureWindow {
   QLabel* Banner() const { return banner_; }
   QLabel* Status() const;
   PictureView* Picture() const { return picture_; }
+  // Reads the current picture's text (Picture, Read text).
+  TextReader* Text() const { return text_; }
 
   // PictureWindow
   void SetBusy(bool busy) override;
@@ -81,7 +84,8 @@ class MainWindow : public QDialog, public PictureWindow {
   void MoveCommand(int tenths);
   // Enter on the picture: its sound from the cursor.
   void PlayFromCursor();
-  // After a picture opened: the picture shown and explored.
+  // After a picture opened: the picture shown and explored, and a reading of the last one's
+  // text stopped.
   void ShowPicture();
   // The current picture's facts (FactsText); empty before the first picture.
   std::string Facts() const;
@@ -104,4 +108,5 @@ class MainWindow : public QDialog, public PictureWindow {
   QLabel* banner_ = nullptr;
   StatusLine* status_ = nullptr;
   PictureView* picture_ = nullptr;
+  TextReader* text_ = nullptr;
 };

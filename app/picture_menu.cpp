@@ -12,6 +12,7 @@ namespace {
 const KeyedItem kPictureMenu[] = {
     {kExploreCommand, "&Explore", "Ctrl+E", Qt::CTRL | Qt::Key_E},
     {kDescribeCommand, "&Describe colours", "Ctrl+D", Qt::CTRL | Qt::Key_D},
+    {kReadTextCommand, "Read &text", "Ctrl+T", Qt::CTRL | Qt::Key_T},
 };
 
 }  // namespace

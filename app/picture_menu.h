@@ -1,8 +1,9 @@
-// The Picture menu: exploring the picture by ear and describing its colours. Its items are
-// read with their keys, and are disabled until a picture is open.
+// The Picture menu: exploring the picture by ear, describing its colours and reading its text.
+// Its items are read with their keys, and are disabled until a picture is open.
 //
 //   "&Explore" Ctrl+E           the focus goes to the picture, which says where the cursor is
 //   "&Describe colours" Ctrl+D  says what colours the picture mostly has (app/explore.h)
+//   "Read &text" Ctrl+T         reads the text in the picture (app/text_reader.h)
 #pragma once
 
 #include <QMenu>

@@ -4,6 +4,7 @@
 
 char current_path[kPathSize];
 ImagePtr current_image;
+int32_t current_resolution = 0;
 std::string current_image_name;
 
 bool SetCurrentPath(std::string_view path) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,9 @@ constexpr size_t kPathSize = 1000;
 extern char current_path[kPathSize];
 // The picture being sounded, or null before the first successful opening.
 extern ImagePtr current_image;
+// The resolution current_image's file states, in dots per inch down the picture; 0 when it
+// states none. Reading its text tells Tesseract the size of its type by it.
+extern int32_t current_resolution;
 
 // The file-name part of the current picture's path, as the title shows it; empty before the
 // first successful opening.

@@ -7,11 +7,12 @@
 #   - on the same picture as an uncompressed Targa file, with cat reading it to /dev/null;
 #   - with the pipeline a user might pick instead: ImageMagick's convert turning the JPEG into
 #     16-bit grey samples, piped into SoX to make a WAV.
+# and then sonigraf-text against the `tesseract` command (below).
 # Every command is started the same way (bash -c, under /usr/bin/time), all of them in turn,
 # RUNS times each; wall times are medians. Peak memory is the largest resident size
 # /usr/bin/time saw over the runs (for the pipeline, its larger process).
 #
-#   bench/compare.sh [BUILD_DIR] [RUNS]      (defaults: build, 9)
+#   bench/compare.sh [BUILD_DIR] [RUNS]      (defaults: build, 9; TEXT_RUNS=5 for the text)
 set -euo pipefail
 build=${1:-build}
 runs=${2:-9}
@@ -88,3 +89,70 @@ awk -v r="${med[render-jpeg]}" -v rf="${med[render-jpeg-file]}" -v d="${med[djpe
     printf "render peak memory on the JPEG: %.2f bytes a pixel beyond the file\n",
            (kb * 1024 - f) / n
   }'
+
+# Reading text: sonigraf-text against the `tesseract` command it must match, on a 12-megapixel
+# photo of a printed page (JPEG) and a 1920 x 1080 screenshot (PNG), both drawn by
+# sonigraf-make-text-pictures. Both programs run Tesseract the same way, with OpenMP's threads
+# as the environment gives them: once with OMP_THREAD_LIMIT=1 (one thread, the setting for
+# throughput) and once as they come (Tesseract's OpenMP loops on every core). Each pair's output
+# is compared as well. TEXT_RUNS runs of each (default 5), in turn. Then the viewer reads the
+# page, timed from within (sonigraf-text-viewer-bench).
+text="$build/tools/sonigraf-text"
+pictures="$build/bench/sonigraf-make-text-pictures"
+text_runs=${TEXT_RUNS:-5}
+for tool in "$text" "$pictures" /usr/bin/tesseract; do
+  [[ -x "$tool" ]] || { echo "compare: $tool is missing (make build; scripts/install-deps)" >&2; exit 1; }
+done
+"$pictures" "$work/page.jpg" "$work/screenshot.png" 2>/dev/null
+text_names=()
+declare -A text_command
+for threads in 1 all; do
+  limit=$([[ $threads == 1 ]] && echo "OMP_THREAD_LIMIT=1" || echo "")
+  for picture in page.jpg screenshot.png; do
+    text_command[sonigraf-text-$picture-$threads]="$limit '$text' '$work/$picture' >'$work/ours.txt'"
+    text_command[tesseract-$picture-$threads]="$limit /usr/bin/tesseract '$work/$picture' - >'$work/theirs.txt'"
+    text_names+=("sonigraf-text-$picture-$threads" "tesseract-$picture-$threads")
+  done
+done
+declare -A text_times text_memory
+for ((i = 0; i < text_runs; ++i)); do
+  for name in "${text_names[@]}"; do
+    read -r ms kb < <(measure "${text_command[$name]}")
+    text_times[$name]+="$ms "
+    text_memory[$name]+="$kb "
+    if [[ $name == tesseract-* ]] && ! cmp -s "$work/ours.txt" "$work/theirs.txt"; then
+      echo "compare: sonigraf-text and tesseract read ${name#tesseract-} differently" >&2
+    fi
+  done
+done
+echo
+echo "text: a 4000 x 3000 photo of a page (JPEG, $(stat -c %s "$work/page.jpg") bytes) and a" \
+     "1920 x 1080 screenshot (PNG); $text_runs runs of each, taken in turn"
+printf '%-34s %10s %9s   %s\n' "" "median ms" "peak MB" "all runs (ms)"
+declare -A text_med
+for name in "${text_names[@]}"; do
+  # shellcheck disable=SC2086
+  text_med[$name]=$(median ${text_times[$name]})
+  # shellcheck disable=SC2086
+  printf '%-34s %10s %9s   %s\n' "$name" "${text_med[$name]}" \
+    "$(awk -v kb="$(largest ${text_memory[$name]})" 'BEGIN { printf "%.1f", kb / 1024 }')" \
+    "${text_times[$name]}"
+done
+for threads in 1 all; do
+  for picture in page.jpg screenshot.png; do
+    awk -v s="${text_med[sonigraf-text-$picture-$threads]}" \
+        -v t="${text_med[tesseract-$picture-$threads]}" -v what="$picture, threads $threads" \
+        'BEGIN { printf "sonigraf-text / tesseract, %-28s %.2f\n", what ":", s / t }'
+  done
+done
+
+# The viewer reading the photographed page: the window's thread stays free (Read text returns
+# at once, and the window's loop answers on time while Tesseract works).
+viewer_bench="$build/bench/sonigraf-text-viewer-bench"
+if [[ -x "$viewer_bench" ]]; then
+  echo
+  for limit in "OMP_THREAD_LIMIT=1" ""; do
+    echo "the viewer reading page.jpg${limit:+, $limit}:"
+    env $limit QT_QPA_PLATFORM=offscreen "$viewer_bench" "$work/page.jpg" 2>/dev/null
+  done
+fi

@@ -20,11 +20,13 @@ expected_files() {
   LC_ALL=C sort <<END
 bin/sonigraf
 bin/sonigraf-render
+bin/sonigraf-text
 share/applications/$id.desktop
 share/icons/hicolor/128x128/apps/$id.png
 share/icons/hicolor/256x256/apps/$id.png
 share/icons/hicolor/48x48/apps/$id.png
 share/man/man1/sonigraf-render.1.gz
+share/man/man1/sonigraf-text.1.gz
 share/man/man1/sonigraf.1.gz
 share/metainfo/$id.metainfo.xml
 END
@@ -49,8 +51,10 @@ check_tree() {
     fail "sonigraf --version: $("$prefix/bin/sonigraf" --version)"
   [[ "$("$prefix/bin/sonigraf-render" --version)" == "sonigraf-render (Sonigraf) $version" ]] ||
     fail "sonigraf-render --version: $("$prefix/bin/sonigraf-render" --version)"
+  [[ "$("$prefix/bin/sonigraf-text" --version)" == "sonigraf-text (Sonigraf) $version" ]] ||
+    fail "sonigraf-text --version: $("$prefix/bin/sonigraf-text" --version)"
   local dynamic
-  for binary in sonigraf sonigraf-render; do
+  for binary in sonigraf sonigraf-render sonigraf-text; do
     dynamic=$(readelf -d "$prefix/bin/$binary")
     ! grep -qE 'RPATH|RUNPATH' <<<"$dynamic" ||
       fail "$binary keeps a library path: $(grep -E 'PATH' <<<"$dynamic")"
@@ -60,6 +64,11 @@ check_tree() {
     fail "sonigraf-render could not render the example"
   [[ -f "$work/gradient.wav" && $(stat -c %s "$work/gradient.wav") == $((44 + 2 * 19200)) ]] ||
     fail "the example's sound is not 19200 samples"
+  # The example holds no text: read, it prints nothing, with the English data found.
+  local text
+  text=$("$prefix/bin/sonigraf-text" "$source/examples/gradient.tga" 2>/dev/null) ||
+    fail "sonigraf-text could not read the example"
+  [[ -z "$text" ]] || fail "sonigraf-text found text in the example: $text"
 
   # The desktop entry: valid (hints allowed: it is in two main categories on purpose, Graphics
   # with Viewer and Utility with Accessibility), starting a program of the tree, with its icon,
@@ -101,7 +110,7 @@ check_tree() {
   # The manual pages: found from the prefix, rendered without a warning, with their sections,
   # the version, and every option the program's --help names.
   local page
-  for page in sonigraf sonigraf-render; do
+  for page in sonigraf sonigraf-render sonigraf-text; do
     local file
     file=$(MANPATH=$prefix/share/man man -w "$page") || fail "man does not find $page"
     [[ "$file" == "$prefix/share/man/man1/$page.1.gz" ]] || fail "man finds $page at $file"
@@ -151,7 +160,7 @@ check_package() {
   depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
   local package
   for package in libc6 libqt6widgets6 libsdl2-2.0-0 libjpeg62-turbo libpng16-16 libgif7 \
-                 libwebp7; do
+                 libwebp7 libtesseract5 liblept5 tesseract-ocr-eng; do
     grep -qx "$package" <<<"$depends" || fail "Depends lacks $package: $(echo $depends)"
   done
   ! grep -E -- '-dev$|gtest|gmock|benchmark|clang|cmake|^g\+\+' <<<"$depends" ||

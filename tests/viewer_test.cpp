@@ -54,29 +54,6 @@ namespace {
 
 const std::vector<int> kDefaultChecks = {40006, 40012, 40014, 40016, 40026, 40031};
 
-// What the screen reader reads out from the status line: its name each time it starts showing
-// (see app/status_line.h).
-class Spoken : public QObject {
- public:
-  explicit Spoken(QWidget* status) : status_(status) { status->installEventFilter(this); }
-  ~Spoken() override { status_->removeEventFilter(this); }
-  // What was said since the last call.
-  std::vector<QString> Take() { return std::exchange(said_, {}); }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Show)
-      said_.push_back(Accessible(status_)->text(QAccessible::Name));
-    return false;
-  }
-
- private:
-  QWidget* status_;
-  std::vector<QString> said_;
-};
-
-using Said = std::vector<QString>;
-
 }  // namespace
 
 TEST_F(Viewer, StartsWithAnEmptyTitleAndTheDefaultsChecked) {
@@ -124,6 +101,7 @@ TEST_F(Viewer, TheMenuIsLaidOutWithItsMnemonicsAndIds) {
       "&Sound/&Where am I\tCtrl+I 40025",
       "P&icture/&Explore\tCtrl+E 40033",
       "P&icture/&Describe colours\tCtrl+D 40034",
+      "P&icture/Read &text\tCtrl+T 40035",
       "&Preferences/&Sample rate/&11025 40004",
       "&Preferences/&Sample rate/&22050 40005",
       "&Preferences/&Sample rate/&44100 40006",

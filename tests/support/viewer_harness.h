@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QEvent>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_window.h"
@@ -51,6 +53,29 @@ std::vector<int16_t> Heard(size_t frames);
 std::vector<int16_t> Silence(size_t frames);
 
 QAccessibleInterface* Accessible(QObject* object);
+
+// What the screen reader reads out from the status line: its name each time it starts showing
+// (see app/status_line.h).
+class Spoken : public QObject {
+ public:
+  explicit Spoken(QWidget* status) : status_(status) { status->installEventFilter(this); }
+  ~Spoken() override { status_->removeEventFilter(this); }
+  // What was said since the last call.
+  std::vector<QString> Take() { return std::exchange(said_, {}); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show)
+      said_.push_back(Accessible(status_)->text(QAccessible::Name));
+    return false;
+  }
+
+ private:
+  QWidget* status_;
+  std::vector<QString> said_;
+};
+
+using Said = std::vector<QString>;
 
 // A menu item as a screen reader finds it: by the names along its path from the menu bar.
 QAccessibleInterface* MenuItem(MainWindow& window, const QStringList& path);

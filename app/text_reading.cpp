@@ -1,0 +1,76 @@
+#include "app/text_reading.h"
+
+#include <algorithm>
+
+std::string ReadingProgressText(int percent) {
+  return std::string(kReadingText) + ", " + std::to_string(percent) + " percent";
+}
+
+std::string NoTextFoundText(std::string_view name) {
+  return "No text found in " + std::string(name);
+}
+
+std::string TextWindowTitle(std::string_view name) {
+  return "Text in " + std::string(name);
+}
+
+std::string ReadTextErrorText(std::string_view name) {
+  return "Error reading the text in " + std::string(name) + "\n";
+}
+
+TextReading::TextReading(std::function<void()> ended) : ended_(std::move(ended)) {}
+
+TextReading::~TextReading() {
+  Stop();
+  for (const std::unique_ptr<Job>& job : abandoned_) job->thread.join();
+}
+
+void TextReading::Start(const Image& image, int32_t resolution, std::string name,
+                        std::string languages) {
+  Stop();
+  JoinEnded();
+  current_ = std::make_unique<Job>(image, resolution, std::move(name), std::move(languages));
+  Job* job = current_.get();
+  job->thread = std::thread([job, ended = ended_] {
+    job->outcome = job->recognition.Run();
+    job->ended.store(true);
+    ended();
+  });
+}
+
+bool TextReading::Stop() {
+  if (!current_) return false;
+  current_->recognition.Cancel();
+  abandoned_.push_back(std::move(current_));
+  return true;
+}
+
+void TextReading::Forget() {
+  Stop();
+  kept_.reset();
+}
+
+void TextReading::JoinEnded() {
+  const auto ended =
+      std::stable_partition(abandoned_.begin(), abandoned_.end(),
+                            [](const std::unique_ptr<Job>& job) { return !job->ended.load(); });
+  for (auto job = ended; job != abandoned_.end(); ++job) (*job)->thread.join();
+  abandoned_.erase(ended, abandoned_.end());
+}
+
+size_t TextReading::Unfinished() const {
+  size_t count = current_ && !current_->ended.load() ? 1 : 0;
+  for (const std::unique_ptr<Job>& job : abandoned_) count += job->ended.load() ? 0 : 1;
+  return count;
+}
+
+std::optional<TextReading::Found> TextReading::TakeEnded() {
+  JoinEnded();
+  if (!current_ || !current_->ended.load()) return std::nullopt;
+  current_->thread.join();
+  Found found{current_->name, current_->outcome, current_->recognition.text()};
+  current_.reset();
+  // A reading Tesseract could not make is not kept: Read text tries again.
+  if (found.outcome == TextOutcome::kRead) kept_ = found;
+  return found;
+}

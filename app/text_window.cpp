@@ -1,0 +1,41 @@
+#include "app/text_window.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+#include <string_view>
+
+#include "app/text_reading.h"
+
+TextWindow::TextWindow(QWidget* owner, const std::string& name, const std::string& text)
+    : QDialog(owner) {
+  // File names are bytes, shown as the system decodes them; Tesseract's text is UTF-8.
+  setWindowTitle(QFile::decodeName(QByteArray::fromStdString(TextWindowTitle(name)))
+                     .replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+  auto* layout = new QVBoxLayout(this);
+  field_ = new QPlainTextEdit(this);
+  // Tesseract ends the last line with a line break; shown, it would leave an empty line at the
+  // end, which a screen reader reads as "blank".
+  std::string_view shown = text;
+  while (!shown.empty() && shown.back() == '\n') shown.remove_suffix(1);
+  field_->setPlainText(QString::fromUtf8(shown.data(), qsizetype(shown.size())));
+  field_->setReadOnly(true);
+  // Read-only, a field would take only the mouse; a screen reader follows its caret, so the
+  // keys move one through the text as in any document.
+  field_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  field_->setTabChangesFocus(true);
+  field_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  field_->setAccessibleName(tr("Text found"));
+  layout->addWidget(field_);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+  resize(560, 380);
+  field_->setFocus();  // the text is what is to be read
+}
+
+void ShowTextWindow(QWidget* owner, const std::string& name, const std::string& text) {
+  TextWindow window(owner, name, text);
+  window.exec();
+}

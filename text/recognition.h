@@ -1,0 +1,108 @@
+// Reading the text in a picture, with Tesseract.
+//
+// A picture's text is what Tesseract's page recognition gives for it: the whole picture laid
+// out with automatic page segmentation (PSM_AUTO, as the `tesseract` command lays out a page;
+// the library's own default, a single block, reads across columns), recognised, and taken as
+// UTF-8 with GetUTF8Text: each line ends in "\n", a blank line comes between blocks, and a
+// picture without text gives nothing at all. Tesseract 5.3's `tesseract PICTURE -` writes
+// exactly this.
+//
+// Tesseract sees the picture as Sonigraf reads it (an Image: transparency already over white,
+// a photo's orientation applied where its loader applies it), as 32-bit RGB, the form Leptonica
+// gives Tesseract for a colour file. A grey picture arrives as equal red, green and blue, which
+// Tesseract thresholds and turns to grey exactly as the single channel Leptonica reads from a
+// grey file. The resolution a file states (dots per inch down the picture) is passed on with
+// SetSourceResolution, as the command passes on the one Leptonica reads; without one Tesseract
+// estimates it from the size of the type. So wherever Sonigraf's loader decodes a file as
+// Leptonica does (a PNG, a JPEG of normal orientation), the text is the command's, byte for byte.
+//
+// Languages are Tesseract's codes joined by '+' ("deu+eng"). Each needs its trained data,
+// CODE.traineddata, in the folder Tesseract reads them from: TESSDATA_PREFIX when it is set,
+// else the folder built into the library. Given "eng+xyz", Tesseract would quietly read with
+// eng alone, so every code is checked before a reading starts (MissingTextLanguages).
+//
+// A reading runs on the thread that calls Run and may be watched and stopped from another:
+// Progress follows Tesseract's progress monitor, which covers the recognition of the words
+// (the layout analysis before it shows as 0), and Cancel is seen at Tesseract's next word,
+// through its cancel callback. Tesseract's own messages (its estimate of the resolution, say)
+// go to standard error, never to standard output.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/image.h"
+
+struct Pix;
+namespace tesseract {
+class ETEXT_DESC;
+}
+
+// The language Sonigraf reads in unless told otherwise.
+constexpr const char* kDefaultTextLanguage = "eng";
+
+// The codes in `languages` ("deu+eng"), in order; empty ones (as in "eng+") are left out.
+std::vector<std::string> TextLanguageCodes(std::string_view languages);
+
+// The codes among `codes` whose trained data Tesseract would not find, in order.
+std::vector<std::string> MissingTextLanguages(const std::vector<std::string>& codes);
+
+// "No text recognition data for chi_sim (Debian package tesseract-ocr-chi-sim)": the Debian
+// package is "tesseract-ocr-" and the code with '_' written '-'. A code in a subfolder
+// ("script/Latin") has no package of that name, and the line names none.
+std::string MissingLanguageText(std::string_view code);
+
+// True when `text` holds anything but white space: Tesseract found text.
+bool HasText(std::string_view text);
+
+// The picture as Tesseract is given it: a new Leptonica picture of 32-bit pixels, red in the
+// top byte, then green and blue, the alpha byte 0 (unused, as in the pictures Leptonica reads
+// from colour files). Null when its memory cannot be had; pixDestroy frees it.
+Pix* TesseractPicture(const Image& image);
+
+enum class TextOutcome {
+  kRead,       // text() is the picture's text (empty when it has none)
+  kCancelled,  // Cancel was called
+  kFailed,     // Tesseract could not start, or could not lay out the picture
+};
+
+// One reading of one picture.
+class TextRecognition {
+ public:
+  // Copies `image`'s pixels into the form Tesseract reads, on the calling thread; the image may
+  // go as soon as this returns. `resolution` is the dots per inch the picture's file states down
+  // the picture, 0 when it states none. `languages` as for TextLanguageCodes, each installed.
+  TextRecognition(const Image& image, int32_t resolution,
+                  std::string languages = kDefaultTextLanguage);
+  ~TextRecognition();
+  TextRecognition(const TextRecognition&) = delete;
+  TextRecognition& operator=(const TextRecognition&) = delete;
+
+  // Reads the text; returns when it is read, cancelled or has failed. Called once.
+  TextOutcome Run();
+
+  // From any thread: asks Run to stop at Tesseract's next word, or before it starts.
+  void Cancel() { cancelled_.store(true); }
+  bool cancelled() const { return cancelled_.load(); }
+
+  // From any thread: how far Run is, 0 to 100 (100 once it has returned).
+  int Progress() const { return progress_.load(); }
+
+  // After Run gave kRead: the text, UTF-8.
+  const std::string& text() const { return text_; }
+
+ private:
+  // Tesseract's monitor calls these at every word, with this reading as its cancel_this.
+  static bool OnCancel(void* self, int words);
+  static bool OnProgress(tesseract::ETEXT_DESC* monitor, int left, int right, int top, int bottom);
+
+  Pix* pix_ = nullptr;  // null when its memory could not be had
+  int32_t resolution_;
+  std::string languages_;
+  std::string text_;
+  std::atomic<bool> cancelled_{false};
+  std::atomic<int> progress_{0};
+};
