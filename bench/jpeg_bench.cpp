@@ -4,7 +4,7 @@
 //                         row buffer that is thrown away: the floor for any loader
 //   BM_DecodeJpeg         our decoder on the same bytes: adds our source manager's copies, the
 //                         Image and the packing of every row into pixel words
-//   BM_LoadJpeg           LoadJpeg on the same bytes in a file: adds file_load
+//   BM_LoadJpeg           image_load on the same bytes in a file: adds reading and recognising it
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,9 +19,10 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "image/image_load.h"
 #include "image/jpeg.h"
-#include "image/jpeg_write.h"
-#include "image/targa_write.h"
+#include "image/writers/jpeg_write.h"
+#include "image/writers/targa_write.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ BENCHMARK(BM_LibjpegFromMemory)->Unit(benchmark::kMillisecond);
 void BM_DecodeJpeg(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = BenchJpegBytes();
   for (auto _ : state) {
-    ImagePtr image = DecodeJpeg(bytes.data(), bytes.size());
+    ImagePtr image = DecodePicture(bytes.data(), bytes.size(), OpenJpegRows);
     benchmark::DoNotOptimize(image->pixels.get());
   }
 }
@@ -64,7 +65,7 @@ BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond);
 void BM_LoadJpeg(benchmark::State& state) {
   const std::string& path = JpegFile();
   for (auto _ : state) {
-    ImagePtr image = LoadJpeg(path.c_str());
+    ImagePtr image = image_load(path.c_str());
     benchmark::DoNotOptimize(image->pixels.get());
   }
 }

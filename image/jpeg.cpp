@@ -272,15 +272,3 @@ class JpegRows : public RowSource {
 std::unique_ptr<RowSource> OpenJpegRows(const uint8_t* data, size_t size) {
   return JpegRows::Open(data, size);
 }
-
-ImagePtr DecodeJpeg(const uint8_t* data, size_t size) {
-  std::unique_ptr<RowSource> rows = OpenJpegRows(data, size);
-  return rows ? ReadAllRows(*rows) : nullptr;
-}
-
-ImagePtr LoadJpeg(const char* name) {
-  size_t size = 0;
-  auto data = file_load(name, &size);
-  if (!data) return nullptr;
-  return DecodeJpeg(data.get(), size);
-}

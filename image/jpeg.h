@@ -15,14 +15,8 @@
 #include "image/image.h"
 #include "image/row_source.h"
 
-// Decodes a whole JPEG file held in memory. Null when the library reports an error, when the
-// file is neither colour, greyscale nor CMYK/YCCK, or when the picture is too large.
-ImagePtr DecodeJpeg(const uint8_t* data, size_t size);
-
-// The same picture handed out a row at a time, from the top; null when the header cannot be
-// read or the picture is refused, a failed row when the data fail later. `data` must outlive
-// the source.
+// Opens a JPEG file held in memory for reading row by row, from the top. Null when the library
+// reports an error in the header, when the file is neither colour, greyscale nor CMYK/YCCK, or
+// when the picture is too large; a failed row when the data fail later. `data` must outlive the
+// source. DecodePicture (row_source.h) reads it whole.
 std::unique_ptr<RowSource> OpenJpegRows(const uint8_t* data, size_t size);
-
-// file_load followed by DecodeJpeg.
-ImagePtr LoadJpeg(const char* name);

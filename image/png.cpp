@@ -202,16 +202,3 @@ std::unique_ptr<RowSource> OpenPngRows(const uint8_t* data, size_t size) {
   if (!rows || !rows->Open()) return nullptr;
   return rows;
 }
-
-ImagePtr DecodePng(const uint8_t* data, size_t size) {
-  std::unique_ptr<RowSource> rows = OpenPngRows(data, size);
-  if (!rows) return nullptr;
-  return ReadAllRows(*rows);
-}
-
-ImagePtr LoadPng(const char* name) {
-  size_t size = 0;
-  Buffer<uint8_t> data = file_load(name, &size);
-  if (!data) return nullptr;
-  return DecodePng(data.get(), size);
-}

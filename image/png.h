@@ -19,9 +19,3 @@
 // Opens a PNG file held in memory for reading row by row. Null when the header cannot be
 // read or the picture has more than kMaxImagePixels pixels.
 std::unique_ptr<RowSource> OpenPngRows(const uint8_t* data, size_t size);
-
-// Decodes a whole PNG file held in memory: OpenPngRows, then every row.
-ImagePtr DecodePng(const uint8_t* data, size_t size);
-
-// file_load followed by DecodePng.
-ImagePtr LoadPng(const char* name);

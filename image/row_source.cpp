@@ -13,6 +13,11 @@ ImagePtr ReadAllRows(RowSource& source) {
   return image;
 }
 
+ImagePtr DecodePicture(const uint8_t* data, size_t size, RowOpener open) {
+  std::unique_ptr<RowSource> rows = open(data, size);
+  return rows ? ReadAllRows(*rows) : nullptr;
+}
+
 ImageRows::ImageRows(const Image& image) : image_(image) {
   width_ = image.width;
   height_ = image.height;

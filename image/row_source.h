@@ -10,6 +10,7 @@
 // buffer first and hands rows out of it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -47,6 +48,15 @@ class RowSource {
 
 // Every row of `source` into a new Image; null when a row fails or memory cannot be had.
 ImagePtr ReadAllRows(RowSource& source);
+
+// How each kind of picture is opened from its file's bytes, held in memory: every loader has
+// one (OpenJpegRows, OpenPngRows, ...). Null when the header cannot be read or the picture is
+// refused.
+using RowOpener = std::unique_ptr<RowSource> (*)(const uint8_t* data, size_t size);
+
+// The whole picture `open` reads from the `size` bytes at `data`: every row of its source.
+// Null where the opener gives no source or a row fails. The whole-picture load of every kind.
+ImagePtr DecodePicture(const uint8_t* data, size_t size, RowOpener open);
 
 // The rows of a picture in memory, which must outlive the source.
 class ImageRows : public RowSource {

@@ -7,22 +7,21 @@
 #include <string>
 
 #include "image/gif.h"
-#include "image/gif_write.h"
 #include "image/image_load.h"
 #include "image/jpeg.h"
-#include "image/jpeg_write.h"
 #include "image/png.h"
-#include "image/png_write.h"
 #include "image/targa.h"
-#include "image/targa_write.h"
 #include "image/webp.h"
-#include "image/webp_write.h"
+#include "image/writers/gif_write.h"
+#include "image/writers/jpeg_write.h"
+#include "image/writers/png_write.h"
+#include "image/writers/targa_write.h"
+#include "image/writers/webp_write.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Decoder = ImagePtr (*)(const uint8_t*, size_t);
 
 const char kNotAPicture[] =
     "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, or Targa named .tga)\n";
@@ -64,28 +63,28 @@ TEST(ImageLoad, WhatAFileHoldsChoosesItsLoader) {
   struct Case {
     const char* name;
     const Bytes& bytes;
-    Decoder decoder;      // the loader it must reach, or null when the load must fail
+    RowOpener open;       // the loader it must reach, or null when the load must fail
     std::string message;  // on the standard error stream; "*" for the library's own message
   } cases[] = {
-      {"a.jpg", jpeg, DecodeJpeg, ""},
-      {"Cat.JPG", jpeg, DecodeJpeg, ""},
-      {"x.jPg", jpeg, DecodeJpeg, ""},
-      {"photo.jpeg", jpeg, DecodeJpeg, ""},
-      {"x.JPEG", jpeg, DecodeJpeg, ""},
-      {"a.jpg.bak", jpeg, DecodeJpeg, ""},
-      {"ajpg", jpeg, DecodeJpeg, ""},
-      {"jpeg.tga", jpeg, DecodeJpeg, ""},
-      {"shot.png", png, DecodePng, ""},
-      {"shot.jpg", png, DecodePng, ""},
-      {"anim.gif", gif, DecodeGif, ""},
-      {"anim.png", gif, DecodeGif, ""},
-      {"web.webp", webp, DecodeWebp, ""},
-      {"web.gif", webp, DecodeWebp, ""},
-      {"a.tga", targa, DecodeTarga, ""},
-      {"Picture.TGA", targa, DecodeTarga, ""},
-      {"x.TgA", targa, DecodeTarga, ""},
-      {"footed.png", footed, DecodeTarga, ""},
-      {"footed", footed, DecodeTarga, ""},
+      {"a.jpg", jpeg, OpenJpegRows, ""},
+      {"Cat.JPG", jpeg, OpenJpegRows, ""},
+      {"x.jPg", jpeg, OpenJpegRows, ""},
+      {"photo.jpeg", jpeg, OpenJpegRows, ""},
+      {"x.JPEG", jpeg, OpenJpegRows, ""},
+      {"a.jpg.bak", jpeg, OpenJpegRows, ""},
+      {"ajpg", jpeg, OpenJpegRows, ""},
+      {"jpeg.tga", jpeg, OpenJpegRows, ""},
+      {"shot.png", png, OpenPngRows, ""},
+      {"shot.jpg", png, OpenPngRows, ""},
+      {"anim.gif", gif, OpenGifRows, ""},
+      {"anim.png", gif, OpenGifRows, ""},
+      {"web.webp", webp, OpenWebpRows, ""},
+      {"web.gif", webp, OpenWebpRows, ""},
+      {"a.tga", targa, OpenTargaRows, ""},
+      {"Picture.TGA", targa, OpenTargaRows, ""},
+      {"x.TgA", targa, OpenTargaRows, ""},
+      {"footed.png", footed, OpenTargaRows, ""},
+      {"footed", footed, OpenTargaRows, ""},
       {"targa.png", targa, nullptr, kNotAPicture},
       {"targa.jpg", targa, nullptr, kNotAPicture},
       {"a.targa", targa, nullptr, kNotAPicture},
@@ -106,17 +105,20 @@ TEST(ImageLoad, WhatAFileHoldsChoosesItsLoader) {
     } else {
       EXPECT_EQ(text, c.message) << c.name;
     }
-    if (c.decoder == nullptr) {
+    if (c.open == nullptr) {
       EXPECT_EQ(image, nullptr) << c.name;
       continue;
     }
     ASSERT_NE(image, nullptr) << c.name;
-    ImagePtr direct = c.decoder(c.bytes.data(), c.bytes.size());
+    ImagePtr direct = DecodePicture(c.bytes.data(), c.bytes.size(), c.open);
     ASSERT_NE(direct, nullptr) << c.name;
     EXPECT_TRUE(SamePixels(*image, *direct)) << c.name;
   }
   EXPECT_EQ(image_load(nullptr), nullptr);
+  // A file that cannot be read is the caller's to report.
+  Stderr err;
   EXPECT_EQ(image_load(dir.File("missing.png").c_str()), nullptr);
+  EXPECT_EQ(err.Text(), "");
 }
 
 // A name of four characters has no room for an ending, even where such a file exists.

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "image/jpeg.h"
-#include "image/jpeg_write.h"
-#include "image/targa_write.h"
+#include "image/writers/jpeg_write.h"
+#include "image/writers/targa_write.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -102,7 +102,7 @@ ImagePtr Decode(const std::vector<uint8_t>& file) {
   // An exact-size copy, so that a sanitizer sees any read past the end.
   std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size()]);
   std::copy(file.begin(), file.end(), copy.get());
-  return DecodeJpeg(copy.get(), file.size());
+  return DecodePicture(copy.get(), file.size(), OpenJpegRows);
 }
 
 void ExpectLikeReference(const Image& got, const std::vector<uint8_t>& file,
@@ -373,19 +373,6 @@ TEST(Jpeg, RefusesWhatItCannotDecode) {
     EXPECT_EQ(err.Text(), c.message) << c.what;
   }
   Stderr err;
-  EXPECT_EQ(DecodeJpeg(nullptr, 0), nullptr);
+  EXPECT_EQ(DecodePicture(nullptr, 0, OpenJpegRows), nullptr);
   EXPECT_EQ(err.Text(), "Empty input file\n");
-}
-
-TEST(Jpeg, LoadJpegReadsFromDisk) {
-  TempDir dir;
-  const std::vector<uint8_t> file = EncodeJpeg(*Scene(90, 70));
-  ASSERT_TRUE(WriteFileBytes(dir.File("scene.jpg"), file));
-  ImagePtr got = LoadJpeg(dir.File("scene.jpg").c_str());
-  ASSERT_NE(got, nullptr);
-  ExpectLikeReference(*got, file, "from disk");
-
-  Stderr err;
-  EXPECT_EQ(LoadJpeg(dir.File("missing.jpg").c_str()), nullptr);
-  EXPECT_EQ(err.Text(), "");  // the caller reports a missing file
 }

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "image/gif_write.h"
 #include "image/jpeg.h"
-#include "image/jpeg_write.h"
-#include "image/png_write.h"
 #include "image/scale.h"
-#include "image/targa_write.h"
-#include "image/webp_write.h"
+#include "image/writers/gif_write.h"
+#include "image/writers/jpeg_write.h"
+#include "image/writers/png_write.h"
+#include "image/writers/targa_write.h"
+#include "image/writers/webp_write.h"
 #include "sound/preferences.h"
 #include "sound/waveform.h"
 #include "tests/support/test_support.h"
@@ -186,7 +186,7 @@ TEST_F(RenderTool, RendersJpegPictures) {
     const RunResult run = Render(dir_, dir_.File(c.name) + " " + dir_.File("out.wav"));
     ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
     EXPECT_EQ(run.err, c.message) << c.name;
-    ImagePtr image = DecodeJpeg(c.bytes.data(), c.bytes.size());
+    ImagePtr image = DecodePicture(c.bytes.data(), c.bytes.size(), OpenJpegRows);
     ExpectWav(ReadFileBytes(dir_.File("out.wav")), BuildWaveform(*image, kLuminance, kAlternate),
               44100);
   }

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "image/gif_write.h"
-#include "image/jpeg_write.h"
-#include "image/png_write.h"
-#include "image/targa_write.h"
-#include "image/webp_write.h"
+#include "image/writers/gif_write.h"
+#include "image/writers/jpeg_write.h"
+#include "image/writers/png_write.h"
+#include "image/writers/targa_write.h"
+#include "image/writers/webp_write.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "image/png_write.h"
+#include "image/writers/png_write.h"
 
 #include <png.h>
 #include <zlib.h>

@@ -1,6 +1,6 @@
 // The writer runs on pictures made by our own code, so a compressor error is a mistake in
 // that code: it keeps the library's default handling (message and exit).
-#include "image/jpeg_write.h"
+#include "image/writers/jpeg_write.h"
 
 // clang-format off
 #include <cstdio>   // jpeglib.h needs FILE and size_t declared before it
