@@ -69,3 +69,19 @@ class ImageRows : public RowSource {
   const Image& image_;
   int32_t next_ = 0;
 };
+
+// The rows of a whole picture the source holds: what a loader that decodes only whole pictures
+// (or turns them) hands out. TakeWholePicture gives the picture itself away, before any row.
+class PictureRows : public RowSource {
+ public:
+  // `picture` must not be null. The resolution is the caller's to set.
+  explicit PictureRows(ImagePtr picture);
+  bool ReadRow(uint32_t* out) override;
+  const uint32_t* NextRow(uint32_t* buffer) override;
+  ImagePtr TakeWholePicture() override;
+  void SetResolution(int32_t x, int32_t y) { x_resolution_ = x, y_resolution_ = y; }
+
+ private:
+  ImagePtr picture_;
+  int32_t next_ = 0;
+};
