@@ -7,6 +7,7 @@
 // is laid over white. A file cut short, or with a damaged chunk the library cannot step
 // over, is a failed load, and the library's error message goes to the standard error stream;
 // its warnings are not shown. libpng refuses on its own a side longer than 1,000,000 pixels.
+// The rows carry the resolution a pHYs chunk states in pixels per metre.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,66 @@
+// The resolution each kind of file states, as the rows carry it for text recognition: in dots
+// per inch, converted as Leptonica (the tesseract command's picture reader) converts it, so
+// that a recogniser given our rows sees the resolution `tesseract PICTURE -` sees. Each file
+// is opened as the program opens it, from a file, and turned where its orientation says so.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "image/image_load.h"
+#include "image/writers/jpeg_write.h"
+#include "image/writers/png_write.h"
+#include "image/writers/targa_write.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Jpeg(int unit, unsigned x, unsigned y, int orientation = 1) {
+  JpegLayout layout;
+  layout.density_unit = unit;
+  layout.x_density = x, layout.y_density = y;
+  if (orientation != 1) layout.app1 = {ExifBlock(orientation)};
+  return EncodeJpeg(*NoiseImage(9, 5, 1), layout);
+}
+
+Bytes Png(int unit, uint32_t x, uint32_t y) {
+  PngLayout layout;
+  layout.phys_unit = unit;
+  layout.x_per_unit = x, layout.y_per_unit = y;
+  return EncodePng(*NoiseImage(9, 5, 1), layout);
+}
+
+}  // namespace
+
+TEST(Resolution, EachKindCarriesWhatItsFileStates) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    int32_t x, y;  // dots per inch, worked out by hand
+  } cases[] = {
+      {"JPEG, dots per inch", Jpeg(1, 300, 150), 300, 150},
+      {"JPEG, dots per cm", Jpeg(2, 118, 59), 300, 150},    // 299.72, 149.86
+      {"JPEG, dots per cm, rounded", Jpeg(2, 1, 2), 3, 5},  // 2.54, 5.08
+      {"JPEG, an aspect ratio only", Jpeg(0, 3, 2), 0, 0},
+      {"JPEG, dots per inch, turned 90 degrees", Jpeg(1, 300, 150, 6), 150, 300},
+      {"JPEG, dots per inch, transposed", Jpeg(1, 300, 150, 5), 150, 300},
+      {"JPEG, dots per inch, mirrored", Jpeg(1, 300, 150, 2), 300, 150},
+      {"JPEG, dots per inch, turned 180 degrees", Jpeg(1, 300, 150, 3), 300, 150},
+      {"PNG, pixels per metre", Png(1, 11811, 5906), 300, 150},  // 300.0, 150.01
+      {"PNG, 72 dpi", Png(1, 2835, 2835), 72, 72},               // 72.01
+      {"PNG, an aspect ratio only", Png(0, 3, 2), 0, 0},
+      {"PNG, no pHYs", EncodePng(*NoiseImage(9, 5, 1)), 0, 0},
+      {"Targa", EncodeTarga(*NoiseImage(9, 5, 1)), 0, 0},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = dir.File(std::string("picture") + (c.bytes[0] == 0 ? ".tga" : ""));
+    ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+    std::unique_ptr<RowSource> rows = OpenPicture(path.c_str());
+    ASSERT_NE(rows, nullptr) << c.what;
+    EXPECT_EQ(rows->x_resolution(), c.x) << c.what;
+    EXPECT_EQ(rows->y_resolution(), c.y) << c.what;
+  }
+}
