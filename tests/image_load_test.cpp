@@ -6,12 +6,14 @@
 #include <random>
 #include <string>
 
+#include "image/bmp.h"
 #include "image/gif.h"
 #include "image/image_load.h"
 #include "image/jpeg.h"
 #include "image/png.h"
 #include "image/targa.h"
 #include "image/webp.h"
+#include "image/writers/bmp_write.h"
 #include "image/writers/gif_write.h"
 #include "image/writers/jpeg_write.h"
 #include "image/writers/png_write.h"
@@ -51,6 +53,13 @@ TEST(ImageLoad, WhatAFileHoldsChoosesItsLoader) {
   gif_picture.colours = {Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255), Rgb(9, 9, 9)};
   gif_picture.frames.push_back({0, 0, 8, 6, Bytes(48, 2), {}, false, -1, false});
   const Bytes gif = EncodeGif(gif_picture);
+  BmpSamples bmp_samples;
+  bmp_samples.width = 8, bmp_samples.height = 6;
+  for (size_t i = 0; i < picture->pixel_count(); ++i)
+    bmp_samples.values.push_back(picture->pixels[i]);
+  const Bytes bmp = EncodeBmp(bmp_samples);
+  Bytes bmp_unknown_header = bmp;
+  bmp_unknown_header[14] = 20;
   // The Targa 2.0 footer: extension and developer area offsets (none), the signature.
   Bytes footed = targa;
   const std::string signature("\0\0\0\0\0\0\0\0TRUEVISION-XFILE.\0", 26);
@@ -80,6 +89,9 @@ TEST(ImageLoad, WhatAFileHoldsChoosesItsLoader) {
       {"anim.png", gif, OpenGifRows, ""},
       {"web.webp", webp, OpenWebpRows, ""},
       {"web.gif", webp, OpenWebpRows, ""},
+      {"scan.bmp", bmp, OpenBmpRows, ""},
+      {"scan.png", bmp, OpenBmpRows, ""},
+      {"scan.tga", bmp, OpenBmpRows, ""},
       {"a.tga", targa, OpenTargaRows, ""},
       {"Picture.TGA", targa, OpenTargaRows, ""},
       {"x.TgA", targa, OpenTargaRows, ""},
@@ -91,6 +103,7 @@ TEST(ImageLoad, WhatAFileHoldsChoosesItsLoader) {
       {"a.tga.bak", targa, nullptr, kNotAPicture},
       {"atga", targa, nullptr, kNotAPicture},
       {"random.jpg", noise, nullptr, kNotAPicture},
+      {"unknown-header.bmp", bmp_unknown_header, nullptr, kNotAPicture},
       {"empty.jpg", {}, nullptr, kNotAPicture},
       {"empty.tga", {}, nullptr, ""},  // the Targa loader fails without a word
       {"signature.jpg", png_signature, nullptr, "*"},

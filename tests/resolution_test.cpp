@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/image_load.h"
+#include "image/writers/bmp_write.h"
 #include "image/writers/jpeg_write.h"
 #include "image/writers/png_write.h"
 #include "image/writers/targa_write.h"
@@ -32,6 +33,13 @@ Bytes Png(int unit, uint32_t x, uint32_t y) {
   return EncodePng(*NoiseImage(9, 5, 1), layout);
 }
 
+Bytes Bmp(int header_size, int32_t x, int32_t y) {
+  BmpSamples s;
+  s.header_size = header_size, s.width = 9, s.height = 5, s.values.assign(45, 0x123456);
+  s.x_per_metre = x, s.y_per_metre = y;
+  return EncodeBmp(s);
+}
+
 }  // namespace
 
 TEST(Resolution, EachKindCarriesWhatItsFileStates) {
@@ -52,6 +60,11 @@ TEST(Resolution, EachKindCarriesWhatItsFileStates) {
       {"PNG, 72 dpi", Png(1, 2835, 2835), 72, 72},               // 72.01
       {"PNG, an aspect ratio only", Png(0, 3, 2), 0, 0},
       {"PNG, no pHYs", EncodePng(*NoiseImage(9, 5, 1)), 0, 0},
+      {"BMP, pixels per metre", Bmp(40, 11811, 5906), 300, 150},
+      {"BMP, under 1 dpi", Bmp(124, 20, 19), 1, 0},  // 0.508, 0.483
+      {"BMP, none stated", Bmp(40, 0, 0), 0, 0},
+      {"BMP, a negative resolution", Bmp(40, -11811, 5906), 0, 150},
+      {"BMP, OS/2 1.x: no room for one", Bmp(12, 0, 0), 0, 0},
       {"Targa", EncodeTarga(*NoiseImage(9, 5, 1)), 0, 0},
   };
   TempDir dir;
