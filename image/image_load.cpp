@@ -12,6 +12,7 @@
 #include "image/jpeg.h"
 #include "image/png.h"
 #include "image/targa.h"
+#include "image/tiff.h"
 #include "image/webp.h"
 
 namespace {
@@ -47,6 +48,9 @@ RowOpener LoaderOf(const uint8_t* head, const uint8_t* tail, uint64_t file_size,
   }
   if (StartsWith(data, size, 0, "RIFF", 4) && StartsWith(data, size, 8, "WEBP", 4)) {
     return OpenWebpRows;
+  }
+  if (StartsWith(data, size, 0, "II*\0", 4) || StartsWith(data, size, 0, "MM\0*", 4)) {
+    return OpenTiffRows;
   }
   if (IsBmpStart(data, size)) return OpenBmpRows;
   if (NamedTarga(name)) return OpenTargaRows;

@@ -12,12 +12,14 @@
 #include "image/jpeg.h"
 #include "image/png.h"
 #include "image/targa.h"
+#include "image/tiff.h"
 #include "image/webp.h"
 #include "image/writers/bmp_write.h"
 #include "image/writers/gif_write.h"
 #include "image/writers/jpeg_write.h"
 #include "image/writers/png_write.h"
 #include "image/writers/targa_write.h"
+#include "image/writers/tiff_write.h"
 #include "image/writers/webp_write.h"
 #include "tests/support/test_support.h"
 
@@ -58,6 +60,16 @@ TEST(ImageLoad, WhatAFileHoldsChoosesItsLoader) {
   for (size_t i = 0; i < picture->pixel_count(); ++i)
     bmp_samples.values.push_back(picture->pixels[i]);
   const Bytes bmp = EncodeBmp(bmp_samples);
+  TiffSamples tiff_samples;
+  tiff_samples.width = 8, tiff_samples.height = 6;
+  for (size_t i = 0; i < picture->pixel_count(); ++i) {
+    for (int shift : {16, 8, 0})
+      tiff_samples.values.push_back(uint16_t(picture->pixels[i] >> shift & 255));
+  }
+  const Bytes tiff = EncodeTiff(tiff_samples);
+  tiff_samples.big_endian = true;
+  const Bytes tiff_mm = EncodeTiff(tiff_samples);
+  ASSERT_EQ(std::string(tiff_mm.begin(), tiff_mm.begin() + 4), std::string("MM\0*", 4));
   Bytes bmp_unknown_header = bmp;
   bmp_unknown_header[14] = 20;
   // The Targa 2.0 footer: extension and developer area offsets (none), the signature.
@@ -89,6 +101,10 @@ TEST(ImageLoad, WhatAFileHoldsChoosesItsLoader) {
       {"anim.png", gif, OpenGifRows, ""},
       {"web.webp", webp, OpenWebpRows, ""},
       {"web.gif", webp, OpenWebpRows, ""},
+      {"scan.tif", tiff, OpenTiffRows, ""},
+      {"scan.jpg", tiff, OpenTiffRows, ""},
+      {"fax", tiff_mm, OpenTiffRows, ""},
+      {"Fax.TIFF", tiff_mm, OpenTiffRows, ""},
       {"scan.bmp", bmp, OpenBmpRows, ""},
       {"scan.png", bmp, OpenBmpRows, ""},
       {"scan.tga", bmp, OpenBmpRows, ""},

@@ -12,6 +12,7 @@
 #include "image/writers/jpeg_write.h"
 #include "image/writers/png_write.h"
 #include "image/writers/targa_write.h"
+#include "image/writers/tiff_write.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -40,6 +41,14 @@ Bytes Bmp(int header_size, int32_t x, int32_t y) {
   return EncodeBmp(s);
 }
 
+Bytes Tiff(int unit, float x, float y, int orientation = 1) {
+  TiffSamples s;
+  s.width = 9, s.height = 5, s.values.assign(9 * 5 * 3, 100);
+  s.resolution_unit = unit, s.x_resolution = x, s.y_resolution = y;
+  s.orientation = orientation;
+  return EncodeTiff(s);
+}
+
 }  // namespace
 
 TEST(Resolution, EachKindCarriesWhatItsFileStates) {
@@ -65,6 +74,15 @@ TEST(Resolution, EachKindCarriesWhatItsFileStates) {
       {"BMP, none stated", Bmp(40, 0, 0), 0, 0},
       {"BMP, a negative resolution", Bmp(40, -11811, 5906), 0, 150},
       {"BMP, OS/2 1.x: no room for one", Bmp(12, 0, 0), 0, 0},
+      // Leptonica 1.82 drops the fraction of dots per inch, and rounds those from centimetres.
+      {"TIFF, dots per inch", Tiff(2, 300.7f, 72.4f), 300, 72},
+      {"TIFF, dots per cm", Tiff(3, 28.35f, 47.24f), 72, 120},  // 72.009, 119.99
+      {"TIFF, no unit", Tiff(1, 300.7f, 150.2f), 300, 150},
+      {"TIFF, the default unit", Tiff(0, 200, 100), 200, 100},
+      {"TIFF, beyond 2^29", Tiff(2, 1e9f, 5), 0, 0},
+      {"TIFF, none stated", Tiff(0, 0, 0), 0, 0},
+      {"TIFF, turned 90 degrees", Tiff(2, 300, 150, 6), 150, 300},
+      {"TIFF, mirrored", Tiff(2, 300, 150, 4), 300, 150},
       {"Targa", EncodeTarga(*NoiseImage(9, 5, 1)), 0, 0},
   };
   TempDir dir;
