@@ -9,6 +9,7 @@
 
 #include "image/bmp.h"
 #include "image/gif.h"
+#include "image/heif.h"
 #include "image/jpeg.h"
 #include "image/png.h"
 #include "image/targa.h"
@@ -53,6 +54,7 @@ RowOpener LoaderOf(const uint8_t* head, const uint8_t* tail, uint64_t file_size,
     return OpenTiffRows;
   }
   if (IsBmpStart(data, size)) return OpenBmpRows;
+  if (IsHeifStart(data, size)) return OpenHeifRows;
   if (NamedTarga(name)) return OpenTargaRows;
   if (file_size >= kTargaFooterSize && std::memcmp(tail, kTargaFooter, kTargaFooterSize) == 0) {
     return OpenTargaRows;

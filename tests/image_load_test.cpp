@@ -8,6 +8,7 @@
 
 #include "image/bmp.h"
 #include "image/gif.h"
+#include "image/heif.h"
 #include "image/image_load.h"
 #include "image/jpeg.h"
 #include "image/png.h"
@@ -16,6 +17,7 @@
 #include "image/webp.h"
 #include "image/writers/bmp_write.h"
 #include "image/writers/gif_write.h"
+#include "image/writers/heif_write.h"
 #include "image/writers/jpeg_write.h"
 #include "image/writers/png_write.h"
 #include "image/writers/targa_write.h"
@@ -70,6 +72,7 @@ TEST(ImageLoad, WhatAFileHoldsChoosesItsLoader) {
   tiff_samples.big_endian = true;
   const Bytes tiff_mm = EncodeTiff(tiff_samples);
   ASSERT_EQ(std::string(tiff_mm.begin(), tiff_mm.begin() + 4), std::string("MM\0*", 4));
+  const Bytes heic = EncodeHeif(*picture), avif = EncodeHeif(*picture, {HeifLayout::Codec::kAv1});
   Bytes bmp_unknown_header = bmp;
   bmp_unknown_header[14] = 20;
   // The Targa 2.0 footer: extension and developer area offsets (none), the signature.
@@ -101,6 +104,11 @@ TEST(ImageLoad, WhatAFileHoldsChoosesItsLoader) {
       {"anim.png", gif, OpenGifRows, ""},
       {"web.webp", webp, OpenWebpRows, ""},
       {"web.gif", webp, OpenWebpRows, ""},
+      {"IMG_0001.HEIC", heic, OpenHeifRows, ""},
+      {"IMG_0001.jpg", heic, OpenHeifRows, ""},
+      {"photo.avif", avif, OpenHeifRows, ""},
+      {"photo.png", avif, OpenHeifRows, ""},
+      {"photo", avif, OpenHeifRows, ""},
       {"scan.tif", tiff, OpenTiffRows, ""},
       {"scan.jpg", tiff, OpenTiffRows, ""},
       {"fax", tiff_mm, OpenTiffRows, ""},
