@@ -30,7 +30,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 const char kNotAPicture[] =
-    "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, or Targa named .tga)\n";
+    "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, or Targa named "
+    ".tga)\n";
 
 struct Stderr {
   Stderr() { testing::internal::CaptureStderr(); }
@@ -57,19 +58,11 @@ TEST(ImageLoad, WhatAFileHoldsChoosesItsLoader) {
   gif_picture.colours = {Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255), Rgb(9, 9, 9)};
   gif_picture.frames.push_back({0, 0, 8, 6, Bytes(48, 2), {}, false, -1, false});
   const Bytes gif = EncodeGif(gif_picture);
-  BmpSamples bmp_samples;
-  bmp_samples.width = 8, bmp_samples.height = 6;
-  for (size_t i = 0; i < picture->pixel_count(); ++i)
-    bmp_samples.values.push_back(picture->pixels[i]);
-  const Bytes bmp = EncodeBmp(bmp_samples);
+  const Bytes bmp = EncodeBmp(*picture);
+  const Bytes tiff = EncodeTiff(*picture);
   TiffSamples tiff_samples;
-  tiff_samples.width = 8, tiff_samples.height = 6;
-  for (size_t i = 0; i < picture->pixel_count(); ++i) {
-    for (int shift : {16, 8, 0})
-      tiff_samples.values.push_back(uint16_t(picture->pixels[i] >> shift & 255));
-  }
-  const Bytes tiff = EncodeTiff(tiff_samples);
-  tiff_samples.big_endian = true;
+  tiff_samples.width = 8, tiff_samples.height = 6, tiff_samples.big_endian = true;
+  tiff_samples.values.assign(8 * 6 * 3, 99);
   const Bytes tiff_mm = EncodeTiff(tiff_samples);
   ASSERT_EQ(std::string(tiff_mm.begin(), tiff_mm.begin() + 4), std::string("MM\0*", 4));
   const Bytes heic = EncodeHeif(*picture), avif = EncodeHeif(*picture, {HeifLayout::Codec::kAv1});

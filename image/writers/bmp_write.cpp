@@ -149,3 +149,11 @@ std::vector<uint8_t> EncodeBmp(const BmpSamples& s) {
   out.insert(out.end(), pixels.begin(), pixels.end());
   return out;
 }
+
+std::vector<uint8_t> EncodeBmp(const Image& image) {
+  BmpSamples s;
+  s.width = image.width, s.height = image.height;
+  s.values.assign(image.pixels.get(), image.pixels.get() + image.pixel_count());
+  for (uint32_t& v : s.values) v &= 0xFFFFFF;
+  return EncodeBmp(s);
+}

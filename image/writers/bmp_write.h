@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/image.h"
+
 // A BMP's pixels exactly as the file stores them.
 struct BmpSamples {
   enum class Compression { kNone, kRunLength, kBitFields, kAlphaBitFields };
@@ -29,3 +31,6 @@ struct BmpSamples {
 };
 
 std::vector<uint8_t> EncodeBmp(const BmpSamples& samples);
+
+// A 24-bit BMP of the picture, bottom row first, as Windows tools write it.
+std::vector<uint8_t> EncodeBmp(const Image& image);
