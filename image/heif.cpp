@@ -32,9 +32,13 @@ struct OptionsDeleter {
   void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
 };
 
+// libheif's message on one line: some of its messages end with a line break of their own.
 bool Report(const heif_error& error) {
-  std::fprintf(stderr, "libheif error: %s\n",
-               error.message != nullptr && error.message[0] != '\0' ? error.message : "failed");
+  const char* message =
+      error.message != nullptr && error.message[0] != '\0' ? error.message : "failed";
+  size_t length = std::strlen(message);
+  while (length > 0 && (message[length - 1] == '\n' || message[length - 1] == ' ')) --length;
+  std::fprintf(stderr, "libheif error: %.*s\n", int(length), message);
   return false;
 }
 

@@ -179,8 +179,9 @@ std::unique_ptr<RowSource> Decode(const uint8_t* data, size_t size) {
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), PrintError, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
   const std::unique_ptr<TIFF, TiffCloser> tif(
-      TIFFClientOpenExt("TIFF", "r", &file, ReadBytes, WriteNothing, SeekBytes, CloseNothing,
-                        SizeOf, MapBytes, UnmapNothing, options.get()));
+      // No file name: libtiff puts it before many messages, where it would say nothing.
+      TIFFClientOpenExt("", "r", &file, ReadBytes, WriteNothing, SeekBytes, CloseNothing, SizeOf,
+                        MapBytes, UnmapNothing, options.get()));
   if (!tif) return nullptr;
 
   uint32_t width = 0, height = 0;
