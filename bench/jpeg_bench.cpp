@@ -5,6 +5,9 @@
 //   BM_DecodeJpeg         our decoder on the same bytes: adds our source manager's copies, the
 //                         Image and the packing of every row into pixel words
 //   BM_LoadJpeg           image_load on the same bytes in a file: adds reading and recognising it
+//   BM_DecodeJpegExif/<o> our decoder on the picture with an EXIF block of orientation o: 1
+//                         adds only reading the block; 6, a photo stored sideways, decodes
+//                         the stored picture whole and turns it
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -70,5 +73,21 @@ void BM_LoadJpeg(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadJpeg)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeJpegExif(benchmark::State& state) {
+  static std::vector<uint8_t> files[9];
+  const int orientation = int(state.range(0));
+  std::vector<uint8_t>& bytes = files[orientation];
+  if (bytes.empty()) {
+    JpegLayout layout;
+    layout.app1 = {ExifBlock(orientation)};
+    bytes = EncodeJpeg(BenchPicture(), layout);
+  }
+  for (auto _ : state) {
+    ImagePtr image = DecodePicture(bytes.data(), bytes.size(), OpenJpegRows);
+    benchmark::DoNotOptimize(image->pixels.get());
+  }
+}
+BENCHMARK(BM_DecodeJpegExif)->ArgName("orientation")->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
