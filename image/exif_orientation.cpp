@@ -21,9 +21,6 @@ int ExifOrientation(const uint8_t* block, size_t size) {
   // A new ExifData logs nowhere: what libexif finds wrong with a block is not said.
   const std::unique_ptr<ExifData, ExifDataDeleter> exif(exif_data_new());
   if (!exif) return 1;
-  // By default libexif also "fixes" what it loaded, adding the tags it thinks are missing and
-  // changing the types of others; we want the block's own entries only.
-  exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
   exif_data_load_data(exif.get(), block, unsigned(size));
   const ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
   if (entry == nullptr || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 ||
