@@ -10,8 +10,10 @@ void SetUpOpenDialog(QFileDialog* dialog, const std::string& last_path) {
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   // Name filters match regardless of letter case, so *.jpg also lists Cat.JPG. Pictures are
   // known by their content, not their names: one named otherwise is under "All files".
-  dialog->setNameFilters({QFileDialog::tr("Pictures (*.jpg *.jpeg *.png *.gif *.webp *.tga)"),
-                          QFileDialog::tr("All files (*)")});
+  dialog->setNameFilters(
+      {QFileDialog::tr("Pictures (*.jpg *.jpeg *.png *.gif *.webp *.heic *.heif *.avif *.tif "
+                       "*.tiff *.bmp *.tga)"),
+       QFileDialog::tr("All files (*)")});
   StartDialogAt(dialog, last_path);
 }
 

@@ -7,8 +7,8 @@
 #include <map>
 #include <random>
 
-#include "image/jpeg_write.h"
-#include "image/targa_write.h"
+#include "image/writers/jpeg_write.h"
+#include "image/writers/targa_write.h"
 
 namespace {
 

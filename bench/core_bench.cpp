@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "image/image_load.h"
 #include "image/scale.h"
 #include "image/targa.h"
-#include "image/targa_write.h"
+#include "image/writers/targa_write.h"
 #include "sound/preferences.h"
 #include "sound/waveform.h"
 
@@ -74,7 +75,7 @@ BENCHMARK(BM_PlainRead)->ArgName("huge_pages")->Arg(0)->Arg(1)->Unit(benchmark::
 void BM_LoadTarga(benchmark::State& state) {
   const std::string& path = TargaFile();
   for (auto _ : state) {
-    ImagePtr image = LoadTarga(path.c_str());
+    ImagePtr image = image_load(path.c_str());
     benchmark::DoNotOptimize(image->pixels.get());
   }
 }

@@ -4,7 +4,7 @@
 //   BM_GiflibFromMemory  giflib reading the bytes from memory, each row of indices into one
 //                        buffer that is thrown away: the floor for any loader
 //   BM_DecodeGif         our decoder on the same bytes: adds the Image and the colour lookup
-//   BM_LoadGif           LoadGif on the same bytes in a file: adds file_load
+//   BM_LoadGif           image_load on the same bytes in a file: adds reading and recognising it
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -15,7 +15,8 @@
 
 #include "bench/bench_support.h"
 #include "image/gif.h"
-#include "image/gif_write.h"
+#include "image/image_load.h"
+#include "image/writers/gif_write.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ BENCHMARK(BM_GiflibFromMemory)->Unit(benchmark::kMillisecond);
 void BM_DecodeGif(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = GifBytes();
   for (auto _ : state) {
-    ImagePtr image = DecodeGif(bytes.data(), bytes.size());
+    ImagePtr image = DecodePicture(bytes.data(), bytes.size(), OpenGifRows);
     benchmark::DoNotOptimize(image->pixels.get());
   }
 }
@@ -86,7 +87,7 @@ BENCHMARK(BM_DecodeGif)->Unit(benchmark::kMillisecond);
 void BM_LoadGif(benchmark::State& state) {
   const std::string& path = BenchFile(".gif", GifBytes());
   for (auto _ : state) {
-    ImagePtr image = LoadGif(path.c_str());
+    ImagePtr image = image_load(path.c_str());
     benchmark::DoNotOptimize(image->pixels.get());
   }
 }

@@ -4,7 +4,10 @@
 //                         row buffer that is thrown away: the floor for any loader
 //   BM_DecodeJpeg         our decoder on the same bytes: adds our source manager's copies, the
 //                         Image and the packing of every row into pixel words
-//   BM_LoadJpeg           LoadJpeg on the same bytes in a file: adds file_load
+//   BM_LoadJpeg           image_load on the same bytes in a file: adds reading and recognising it
+//   BM_DecodeJpegExif/<o> our decoder on the picture with an EXIF block of orientation o: 1
+//                         adds only reading the block; 6, a photo stored sideways, decodes
+//                         the stored picture whole and turns it
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,9 +22,10 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "image/image_load.h"
 #include "image/jpeg.h"
-#include "image/jpeg_write.h"
-#include "image/targa_write.h"
+#include "image/writers/jpeg_write.h"
+#include "image/writers/targa_write.h"
 
 namespace {
 
@@ -55,7 +59,7 @@ BENCHMARK(BM_LibjpegFromMemory)->Unit(benchmark::kMillisecond);
 void BM_DecodeJpeg(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = BenchJpegBytes();
   for (auto _ : state) {
-    ImagePtr image = DecodeJpeg(bytes.data(), bytes.size());
+    ImagePtr image = DecodePicture(bytes.data(), bytes.size(), OpenJpegRows);
     benchmark::DoNotOptimize(image->pixels.get());
   }
 }
@@ -64,10 +68,26 @@ BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond);
 void BM_LoadJpeg(benchmark::State& state) {
   const std::string& path = JpegFile();
   for (auto _ : state) {
-    ImagePtr image = LoadJpeg(path.c_str());
+    ImagePtr image = image_load(path.c_str());
     benchmark::DoNotOptimize(image->pixels.get());
   }
 }
 BENCHMARK(BM_LoadJpeg)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeJpegExif(benchmark::State& state) {
+  static std::vector<uint8_t> files[9];
+  const int orientation = int(state.range(0));
+  std::vector<uint8_t>& bytes = files[orientation];
+  if (bytes.empty()) {
+    JpegLayout layout;
+    layout.app1 = {ExifBlock(orientation)};
+    bytes = EncodeJpeg(BenchPicture(), layout);
+  }
+  for (auto _ : state) {
+    ImagePtr image = DecodePicture(bytes.data(), bytes.size(), OpenJpegRows);
+    benchmark::DoNotOptimize(image->pixels.get());
+  }
+}
+BENCHMARK(BM_DecodeJpegExif)->ArgName("orientation")->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-#include "image/jpeg_write.h"
-#include "image/png_write.h"
-#include "image/targa_write.h"
+#include "image/writers/jpeg_write.h"
+#include "image/writers/png_write.h"
+#include "image/writers/targa_write.h"
 #include "tests/support/text_pictures.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 //                        thrown away, rows as stored: the floor for any loader
 //   BM_DecodePng         our decoder on the same bytes: adds the Image and the packing of
 //                        every row into pixel words
-//   BM_LoadPng           LoadPng on the same bytes in a file: adds file_load
+//   BM_LoadPng           image_load on the same bytes in a file: adds reading and recognising it
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "image/image_load.h"
 #include "image/png.h"
-#include "image/png_write.h"
+#include "image/writers/png_write.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ BENCHMARK(BM_LibpngFromMemory)->Unit(benchmark::kMillisecond);
 void BM_DecodePng(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = PngBytes();
   for (auto _ : state) {
-    ImagePtr image = DecodePng(bytes.data(), bytes.size());
+    ImagePtr image = DecodePicture(bytes.data(), bytes.size(), OpenPngRows);
     benchmark::DoNotOptimize(image->pixels.get());
   }
 }
@@ -65,7 +66,7 @@ BENCHMARK(BM_DecodePng)->Unit(benchmark::kMillisecond);
 void BM_LoadPng(benchmark::State& state) {
   const std::string& path = BenchFile(".png", PngBytes());
   for (auto _ : state) {
-    ImagePtr image = LoadPng(path.c_str());
+    ImagePtr image = image_load(path.c_str());
     benchmark::DoNotOptimize(image->pixels.get());
   }
 }

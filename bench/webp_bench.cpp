@@ -4,7 +4,7 @@
 //                         thrown away: the floor for any loader
 //   BM_DecodeWebp         our decoder on the same bytes: adds the demuxer, a fresh buffer for
 //                         the frame, and the copy of its rows into a fresh Image
-//   BM_LoadWebp           LoadWebp on the same bytes in a file: adds file_load
+//   BM_LoadWebp           image_load on the same bytes in a file: adds reading and recognising it
 #include <benchmark/benchmark.h>
 #include <webp/decode.h>
 
@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "image/image_load.h"
 #include "image/webp.h"
-#include "image/webp_write.h"
+#include "image/writers/webp_write.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ BENCHMARK(BM_LibwebpFromMemory)->Unit(benchmark::kMillisecond);
 void BM_DecodeWebp(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = WebpBytes();
   for (auto _ : state) {
-    ImagePtr image = DecodeWebp(bytes.data(), bytes.size());
+    ImagePtr image = DecodePicture(bytes.data(), bytes.size(), OpenWebpRows);
     benchmark::DoNotOptimize(image->pixels.get());
   }
 }
@@ -46,7 +47,7 @@ BENCHMARK(BM_DecodeWebp)->Unit(benchmark::kMillisecond);
 void BM_LoadWebp(benchmark::State& state) {
   const std::string& path = BenchFile(".webp", WebpBytes());
   for (auto _ : state) {
-    ImagePtr image = LoadWebp(path.c_str());
+    ImagePtr image = image_load(path.c_str());
     benchmark::DoNotOptimize(image->pixels.get());
   }
 }

@@ -190,16 +190,3 @@ std::unique_ptr<RowSource> OpenGifRows(const uint8_t* data, size_t size) {
   if (!rows || !rows->Open()) return nullptr;
   return rows;
 }
-
-ImagePtr DecodeGif(const uint8_t* data, size_t size) {
-  std::unique_ptr<RowSource> rows = OpenGifRows(data, size);
-  if (!rows) return nullptr;
-  return ReadAllRows(*rows);
-}
-
-ImagePtr LoadGif(const char* name) {
-  size_t size = 0;
-  Buffer<uint8_t> data = file_load(name, &size);
-  if (!data) return nullptr;
-  return DecodeGif(data.get(), size);
-}

@@ -18,9 +18,3 @@
 // Opens a GIF file held in memory for reading row by row. Null when the header cannot be
 // read, the screen has more than kMaxImagePixels pixels, or the file holds no image.
 std::unique_ptr<RowSource> OpenGifRows(const uint8_t* data, size_t size);
-
-// Decodes a whole GIF file held in memory: OpenGifRows, then every row.
-ImagePtr DecodeGif(const uint8_t* data, size_t size);
-
-// file_load followed by DecodeGif.
-ImagePtr LoadGif(const char* name);

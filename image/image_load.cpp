@@ -7,10 +7,13 @@
 #include <cstring>
 #include <utility>
 
+#include "image/bmp.h"
 #include "image/gif.h"
+#include "image/heif.h"
 #include "image/jpeg.h"
 #include "image/png.h"
 #include "image/targa.h"
+#include "image/tiff.h"
 #include "image/webp.h"
 
 namespace {
@@ -20,7 +23,7 @@ bool StartsWith(const uint8_t* data, size_t size, size_t at, const char* mark, s
 }
 
 // What tells a file's kind: its first bytes and its last.
-constexpr size_t kHeadSize = 12;
+constexpr size_t kHeadSize = 256;
 
 // A Targa 2.0 file ends with a 26-byte footer whose last 18 bytes are this signature, the
 // dot and the zero byte included.
@@ -33,31 +36,36 @@ bool NamedTarga(const char* name) {
   return length > 4 && strcasecmp(name + length - 4, ".tga") == 0;
 }
 
-enum class Kind { kNone, kJpeg, kPng, kGif, kWebp, kTarga };
-
-// `head` holds the file's first min(size, kHeadSize) bytes, `tail` its last
-// min(size, kTargaFooterSize).
-Kind KindOf(const uint8_t* head, const uint8_t* tail, uint64_t file_size, const char* name) {
+// The loader for a file, by its first bytes (`head`, min(size, kHeadSize) of them) whatever its
+// name; for Targa, which has no mark at its start, by its name or its last bytes (`tail`,
+// min(size, kTargaFooterSize) of them). Null for a file that is no picture we read.
+RowOpener LoaderOf(const uint8_t* head, const uint8_t* tail, uint64_t file_size, const char* name) {
   const uint8_t* data = head;
   const size_t size = size_t(std::min<uint64_t>(file_size, kHeadSize));
-  if (StartsWith(data, size, 0, "\xFF\xD8\xFF", 3)) return Kind::kJpeg;
-  if (StartsWith(data, size, 0, "\x89PNG\r\n\x1A\n", 8)) return Kind::kPng;
+  if (StartsWith(data, size, 0, "\xFF\xD8\xFF", 3)) return OpenJpegRows;
+  if (StartsWith(data, size, 0, "\x89PNG\r\n\x1A\n", 8)) return OpenPngRows;
   if (StartsWith(data, size, 0, "GIF87a", 6) || StartsWith(data, size, 0, "GIF89a", 6)) {
-    return Kind::kGif;
+    return OpenGifRows;
   }
   if (StartsWith(data, size, 0, "RIFF", 4) && StartsWith(data, size, 8, "WEBP", 4)) {
-    return Kind::kWebp;
+    return OpenWebpRows;
   }
-  if (NamedTarga(name)) return Kind::kTarga;
+  if (StartsWith(data, size, 0, "II*\0", 4) || StartsWith(data, size, 0, "MM\0*", 4)) {
+    return OpenTiffRows;
+  }
+  if (IsBmpStart(data, size)) return OpenBmpRows;
+  if (IsHeifStart(data, size)) return OpenHeifRows;
+  if (NamedTarga(name)) return OpenTargaRows;
   if (file_size >= kTargaFooterSize && std::memcmp(tail, kTargaFooter, kTargaFooterSize) == 0) {
-    return Kind::kTarga;
+    return OpenTargaRows;
   }
-  return Kind::kNone;
+  return nullptr;
 }
 
 void SayNotAPicture() {
   std::fprintf(stderr,
-               "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, or Targa named .tga)\n");
+               "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, or "
+               "Targa named .tga)\n");
 }
 
 // The rows of a picture whose file's bytes it holds.
@@ -88,22 +96,12 @@ std::unique_ptr<RowSource> Owning(Buffer<uint8_t> bytes, std::unique_ptr<RowSour
 
 std::unique_ptr<RowSource> OpenPictureRows(const uint8_t* data, size_t size, const char* name) {
   const uint8_t* tail = size >= kTargaFooterSize ? data + size - kTargaFooterSize : data;
-  switch (KindOf(data, tail, size, name)) {
-    case Kind::kJpeg:
-      return OpenJpegRows(data, size);
-    case Kind::kPng:
-      return OpenPngRows(data, size);
-    case Kind::kGif:
-      return OpenGifRows(data, size);
-    case Kind::kWebp:
-      return OpenWebpRows(data, size);
-    case Kind::kTarga:
-      return OpenTargaRows(data, size);
-    case Kind::kNone:
-      break;
+  const RowOpener open = LoaderOf(data, tail, size, name);
+  if (open == nullptr) {
+    SayNotAPicture();
+    return nullptr;
   }
-  SayNotAPicture();
-  return nullptr;
+  return open(data, size);
 }
 
 std::unique_ptr<RowSource> OpenPicture(const char* name) {
@@ -116,14 +114,14 @@ std::unique_ptr<RowSource> OpenPicture(const char* name) {
       !file.ReadAt(file.size - kTargaFooterSize, tail, kTargaFooterSize)) {
     return nullptr;
   }
-  const Kind kind = KindOf(head, tail, file.size, name);
-  if (kind == Kind::kNone) {
+  const RowOpener open = LoaderOf(head, tail, file.size, name);
+  if (open == nullptr) {
     SayNotAPicture();
     return nullptr;
   }
   // An uncompressed Targa file is read a few rows at a time, never whole; every other kind
   // is decoded from the file's bytes in memory.
-  if (kind == Kind::kTarga) {
+  if (open == OpenTargaRows) {
     Buffer<uint8_t> whole;
     std::unique_ptr<RowSource> rows = OpenTargaFileRows(std::move(file), &whole);
     return whole ? Owning(std::move(whole), std::move(rows)) : std::move(rows);
@@ -131,7 +129,7 @@ std::unique_ptr<RowSource> OpenPicture(const char* name) {
   Buffer<uint8_t> bytes = file.ReadAll();
   if (!bytes) return nullptr;
   const uint8_t* data = bytes.get();
-  return Owning(std::move(bytes), OpenPictureRows(data, size_t(file.size), name));
+  return Owning(std::move(bytes), open(data, size_t(file.size)));
 }
 
 ImagePtr image_load(const char* name) {

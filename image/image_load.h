@@ -1,4 +1,8 @@
 // Choosing a loader by what the file holds.
+//
+// A kind of picture is its row source (its loader's OpenXRows) and one line in LoaderOf, which
+// knows it by its first bytes; reading every row of it, and loading it from a file, are written
+// once for every kind (DecodePicture in row_source.h, and OpenPicture here).
 #pragma once
 
 #include <cstddef>
@@ -9,8 +13,10 @@
 #include "image/row_source.h"
 
 // Loads the picture in the file `name`, recognised by its first bytes whatever its name:
-// JPEG (FF D8 FF), PNG (89 'PNG' 0D 0A 1A 0A), GIF ("GIF87a" or "GIF89a") or WebP ("RIFF",
-// four bytes, "WEBP"). Targa files have no such mark: a file that matches none of these is
+// JPEG (FF D8 FF), PNG (89 'PNG' 0D 0A 1A 0A), GIF ("GIF87a" or "GIF89a"), WebP ("RIFF",
+// four bytes, "WEBP"), TIFF ("II*\0" or "MM\0*"), BMP ("BM" and a header the loader knows,
+// image/bmp.h) or HEIC and AVIF (an ftyp box with a brand libheif decodes, image/heif.h).
+// Targa files have no such mark: a file that matches none of these is
 // read as Targa when its name ends in ".tga" (any letter case, after at least one more
 // character) or it ends with the Targa 2.0 footer. Anything else is no picture we read: a
 // line saying so goes to the standard error stream. Null when the file cannot be read, is

@@ -6,7 +6,15 @@
 // the picture from what it has rather than failing.
 //
 // The decoded rows are handed out one at a time (OpenJpegRows); the whole-picture load is
-// built on them.
+// built on them. A photo whose EXIF block gives an orientation other than 1 is turned
+// (image/orientation.h): mirrored left to right row by row, otherwise decoded whole and then
+// turned. The library keeps the APP1 segments for us to find the EXIF block among them; every
+// other segment it skips, as before.
+//
+// The file's JFIF header may state the pixel density. Text recognition reads type better
+// when it knows its size, so the rows carry it, taken as Leptonica (the picture reader of the
+// tesseract command) takes it: dots per inch as stated, dots per centimetre times 2.54 rounded
+// half up, nothing for a density that is only an aspect ratio (unit 0).
 //
 // Errors inside the library end in its error_exit method, which must not return. Ours prints
 // the library's message and jumps back with longjmp to the call that asked for the header or
@@ -24,7 +32,10 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <utility>
 
+#include "image/exif_orientation.h"
+#include "image/orientation.h"
 #include "image/pixel_words.h"
 
 namespace {
@@ -185,6 +196,7 @@ void Start(Decoding& d) {
   jpeg_decompress_struct& cinfo = d.cinfo;
   jpeg_create_decompress(&cinfo);
   UseFileImageSource(&cinfo, &d.file);
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);  // every APP1 segment whole: EXIF, XMP
   jpeg_read_header(&cinfo, TRUE);
 
   // The library's defaults choose the output colours: RGB for YCbCr and RGB files, grey for
@@ -236,10 +248,29 @@ bool Guarded(void (*part)(Decoding&, uint32_t*), Decoding& d, uint32_t* out) {
   return true;
 }
 
+// The resolution the JFIF header states, in dots per inch, as Leptonica reads it.
+int32_t JfifResolution(unsigned unit, unsigned density) {
+  if (unit == 1) return int32_t(density);
+  if (unit == 2) return int32_t(density * 2.54 + 0.5);
+  return 0;
+}
+
+// The orientation of the first EXIF block among the APP1 segments the library kept.
+int OrientationOf(const jpeg_decompress_struct& cinfo) {
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
+        std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+      return ExifOrientation(m->data, m->data_length);
+    }
+  }
+  return 1;
+}
+
 class JpegRows : public RowSource {
  public:
-  // Null when the header cannot be read or the picture is not one we can show.
-  static std::unique_ptr<JpegRows> Open(const uint8_t* data, size_t size) {
+  // Null when the header cannot be read or the picture is not one we can show. The stored
+  // picture's rows, and in *orientation how they are to be turned.
+  static std::unique_ptr<JpegRows> Open(const uint8_t* data, size_t size, int* orientation) {
     if (size > UINT32_MAX) return nullptr;  // no picture we can hold is stored in a larger file
     std::unique_ptr<JpegRows> rows(new JpegRows);
     Decoding& d = *rows->d_;
@@ -249,6 +280,9 @@ class JpegRows : public RowSource {
     if (!Guarded(Start, d)) return nullptr;
     rows->width_ = int32_t(d.cinfo.output_width);
     rows->height_ = int32_t(d.cinfo.output_height);
+    rows->x_resolution_ = JfifResolution(d.cinfo.density_unit, d.cinfo.X_density);
+    rows->y_resolution_ = JfifResolution(d.cinfo.density_unit, d.cinfo.Y_density);
+    *orientation = OrientationOf(d.cinfo);
     return rows;
   }
 
@@ -270,17 +304,8 @@ class JpegRows : public RowSource {
 }  // namespace
 
 std::unique_ptr<RowSource> OpenJpegRows(const uint8_t* data, size_t size) {
-  return JpegRows::Open(data, size);
-}
-
-ImagePtr DecodeJpeg(const uint8_t* data, size_t size) {
-  std::unique_ptr<RowSource> rows = OpenJpegRows(data, size);
-  return rows ? ReadAllRows(*rows) : nullptr;
-}
-
-ImagePtr LoadJpeg(const char* name) {
-  size_t size = 0;
-  auto data = file_load(name, &size);
-  if (!data) return nullptr;
-  return DecodeJpeg(data.get(), size);
+  int orientation = 1;
+  std::unique_ptr<JpegRows> rows = JpegRows::Open(data, size, &orientation);
+  if (!rows) return nullptr;
+  return Oriented(std::move(rows), orientation);
 }

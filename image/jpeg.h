@@ -1,7 +1,9 @@
 // JPEG pictures, decoded by libjpeg (libjpeg-turbo) from the file's image in memory.
 //
 // Colour (YCbCr or RGB), greyscale, CMYK and YCCK files load; grey becomes equal red, green
-// and blue, and CMYK inks are turned into red, green and blue. Any file the library cannot
+// and blue, and CMYK inks are turned into red, green and blue. A photo is turned the right way
+// up by the orientation its EXIF block gives (image/exif_orientation.h); a damaged block never
+// fails the load. The rows carry the resolution the JFIF header states. Any file the library cannot
 // decode, or a picture of more than kMaxImagePixels pixels, is a failed load. The library
 // writes its own error message, and its warnings (a file cut short, damaged data it can
 // step over), to the standard error stream; a warning alone does not fail the load.
@@ -15,14 +17,8 @@
 #include "image/image.h"
 #include "image/row_source.h"
 
-// Decodes a whole JPEG file held in memory. Null when the library reports an error, when the
-// file is neither colour, greyscale nor CMYK/YCCK, or when the picture is too large.
-ImagePtr DecodeJpeg(const uint8_t* data, size_t size);
-
-// The same picture handed out a row at a time, from the top; null when the header cannot be
-// read or the picture is refused, a failed row when the data fail later. `data` must outlive
-// the source.
+// Opens a JPEG file held in memory for reading row by row, from the top. Null when the library
+// reports an error in the header, when the file is neither colour, greyscale nor CMYK/YCCK, or
+// when the picture is too large; a failed row when the data fail later. `data` must outlive the
+// source. DecodePicture (row_source.h) reads it whole.
 std::unique_ptr<RowSource> OpenJpegRows(const uint8_t* data, size_t size);
-
-// file_load followed by DecodeJpeg.
-ImagePtr LoadJpeg(const char* name);

@@ -9,8 +9,12 @@
 // The commonest file, 8-bit RGB without transparency, is read as stored and packed by the
 // same shuffle as JPEG rows, which costs less than libpng's filler and swap.
 //
-// Every chunk but the five that make the picture (IHDR, PLTE, tRNS, IDAT, IEND) is skipped
-// unread, so gamma, colour profiles and text change nothing and cannot fail a load. Reading
+// Every chunk but the five that make the picture (IHDR, PLTE, tRNS, IDAT, IEND) and pHYs is
+// skipped unread, so gamma, colour profiles and text change nothing and cannot fail a load. The
+// pHYs chunk states the pixels per metre; the rows carry it as text recognition's picture
+// reader (Leptonica) converts it, to dots per inch: pixels per metre / 39.37, rounded half up,
+// and none for a chunk whose unit is not the metre. A damaged pHYs chunk is one more warning
+// libpng steps over. Reading
 // stops after the last row: what follows the image data holds nothing we show, so a file cut
 // after its image data still loads; one cut inside it fails, as libpng recovers nothing.
 //
@@ -98,6 +102,10 @@ bool GuardedReadImage(png_structp png, png_bytepp rows) {
   return true;
 }
 
+int32_t PixelsPerInch(png_uint_32 per_metre) {
+  return int32_t(double(float(per_metre)) / 39.37 + 0.5);
+}
+
 class PngRows : public RowSource {
  public:
   PngRows(const uint8_t* data, size_t size) : file_{data, size, 0} {}
@@ -131,6 +139,8 @@ bool PngRows::Open() {
   png_set_read_fn(png_, &file_, ReadFileBytes);
   // A negative count means every chunk libpng knows, except the five the picture needs.
   png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  static const png_byte kPhys[] = "pHYs";
+  png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_AS_DEFAULT, kPhys, 1);
   if (!GuardedReadInfo(png_, info_)) return false;
 
   // libpng has refused sides over its own limit (1,000,000), so both fit an int32_t.
@@ -139,6 +149,9 @@ bool PngRows::Open() {
   if (uint64_t(width) * height > kMaxImagePixels) return false;
   width_ = int32_t(width);
   height_ = int32_t(height);
+  // Zero unless the unit is the metre. Leptonica divides a float by 39.37.
+  x_resolution_ = PixelsPerInch(png_get_x_pixels_per_meter(png_, info_));
+  y_resolution_ = PixelsPerInch(png_get_y_pixels_per_meter(png_, info_));
   // Deflate packs at most 1032 bytes into one (a 258-byte match in two bits), so a file of
   // less than a 1032nd of its rows' bytes cannot hold its picture: a short file declaring a
   // huge one is refused before anything is allocated, as a short Targa is.
@@ -201,17 +214,4 @@ std::unique_ptr<RowSource> OpenPngRows(const uint8_t* data, size_t size) {
   std::unique_ptr<PngRows> rows(new (std::nothrow) PngRows(data, size));
   if (!rows || !rows->Open()) return nullptr;
   return rows;
-}
-
-ImagePtr DecodePng(const uint8_t* data, size_t size) {
-  std::unique_ptr<RowSource> rows = OpenPngRows(data, size);
-  if (!rows) return nullptr;
-  return ReadAllRows(*rows);
-}
-
-ImagePtr LoadPng(const char* name) {
-  size_t size = 0;
-  Buffer<uint8_t> data = file_load(name, &size);
-  if (!data) return nullptr;
-  return DecodePng(data.get(), size);
 }

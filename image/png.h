@@ -7,6 +7,7 @@
 // is laid over white. A file cut short, or with a damaged chunk the library cannot step
 // over, is a failed load, and the library's error message goes to the standard error stream;
 // its warnings are not shown. libpng refuses on its own a side longer than 1,000,000 pixels.
+// The rows carry the resolution a pHYs chunk states in pixels per metre.
 #pragma once
 
 #include <cstddef>
@@ -19,9 +20,3 @@
 // Opens a PNG file held in memory for reading row by row. Null when the header cannot be
 // read or the picture has more than kMaxImagePixels pixels.
 std::unique_ptr<RowSource> OpenPngRows(const uint8_t* data, size_t size);
-
-// Decodes a whole PNG file held in memory: OpenPngRows, then every row.
-ImagePtr DecodePng(const uint8_t* data, size_t size);
-
-// file_load followed by DecodePng.
-ImagePtr LoadPng(const char* name);

@@ -10,6 +10,7 @@
 // buffer first and hands rows out of it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -48,6 +49,15 @@ class RowSource {
 // Every row of `source` into a new Image; null when a row fails or memory cannot be had.
 ImagePtr ReadAllRows(RowSource& source);
 
+// How each kind of picture is opened from its file's bytes, held in memory: every loader has
+// one (OpenJpegRows, OpenPngRows, ...). Null when the header cannot be read or the picture is
+// refused.
+using RowOpener = std::unique_ptr<RowSource> (*)(const uint8_t* data, size_t size);
+
+// The whole picture `open` reads from the `size` bytes at `data`: every row of its source.
+// Null where the opener gives no source or a row fails. The whole-picture load of every kind.
+ImagePtr DecodePicture(const uint8_t* data, size_t size, RowOpener open);
+
 // The rows of a picture in memory, which must outlive the source.
 class ImageRows : public RowSource {
  public:
@@ -57,5 +67,21 @@ class ImageRows : public RowSource {
 
  private:
   const Image& image_;
+  int32_t next_ = 0;
+};
+
+// The rows of a whole picture the source holds: what a loader that decodes only whole pictures
+// (or turns them) hands out. TakeWholePicture gives the picture itself away, before any row.
+class PictureRows : public RowSource {
+ public:
+  // `picture` must not be null. The resolution is the caller's to set.
+  explicit PictureRows(ImagePtr picture);
+  bool ReadRow(uint32_t* out) override;
+  const uint32_t* NextRow(uint32_t* buffer) override;
+  ImagePtr TakeWholePicture() override;
+  void SetResolution(int32_t x, int32_t y) { x_resolution_ = x, y_resolution_ = y; }
+
+ private:
+  ImagePtr picture_;
   int32_t next_ = 0;
 };

@@ -318,15 +318,3 @@ std::unique_ptr<RowSource> OpenTargaFileRows(PictureFile file, Buffer<uint8_t>* 
   *whole = file.ReadAll();
   return *whole ? OpenTargaRows(whole->get(), size_t(file.size)) : nullptr;
 }
-
-ImagePtr DecodeTarga(const uint8_t* data, size_t size) {
-  std::unique_ptr<RowSource> rows = OpenTargaRows(data, size);
-  return rows ? ReadAllRows(*rows) : nullptr;
-}
-
-ImagePtr LoadTarga(const char* name) {
-  size_t size = 0;
-  Buffer<uint8_t> data = file_load(name, &size);
-  if (!data) return nullptr;
-  return DecodeTarga(data.get(), size);
-}

@@ -153,16 +153,3 @@ std::unique_ptr<RowSource> OpenWebpRows(const uint8_t* data, size_t size) {
   if (!rows || !rows->Open(data, size)) return nullptr;
   return rows;
 }
-
-ImagePtr DecodeWebp(const uint8_t* data, size_t size) {
-  std::unique_ptr<RowSource> rows = OpenWebpRows(data, size);
-  if (!rows) return nullptr;
-  return ReadAllRows(*rows);
-}
-
-ImagePtr LoadWebp(const char* name) {
-  size_t size = 0;
-  Buffer<uint8_t> data = file_load(name, &size);
-  if (!data) return nullptr;
-  return DecodeWebp(data.get(), size);
-}

@@ -17,9 +17,3 @@
 // Opens a WebP file held in memory for reading row by row. Null when the file cannot be
 // decoded or the canvas has more than kMaxImagePixels pixels.
 std::unique_ptr<RowSource> OpenWebpRows(const uint8_t* data, size_t size);
-
-// Decodes a whole WebP file held in memory: OpenWebpRows, then every row.
-ImagePtr DecodeWebp(const uint8_t* data, size_t size);
-
-// file_load followed by DecodeWebp.
-ImagePtr LoadWebp(const char* name);

@@ -11,8 +11,8 @@
 
 #include "app/command_line.h"
 #include "app/settings.h"
-#include "image/png_write.h"
-#include "image/targa_write.h"
+#include "image/writers/png_write.h"
+#include "image/writers/targa_write.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "image/gif.h"
-#include "image/gif_write.h"
-#include "image/targa_write.h"
+#include "image/writers/gif_write.h"
+#include "image/writers/targa_write.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -31,7 +31,7 @@ ImagePtr Decode(const std::vector<uint8_t>& file) {
   // An exact-size copy, so that a sanitizer sees any read past the end.
   std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size()]);
   std::copy(file.begin(), file.end(), copy.get());
-  return DecodeGif(copy.get(), file.size());
+  return DecodePicture(copy.get(), file.size(), OpenGifRows);
 }
 
 void ExpectPixels(const Image* got, const GifPicture& picture, const std::string& what) {
@@ -200,15 +200,4 @@ TEST(Gif, RefusesFilesWithoutAPictureAndScreensOverTheLimit) {
       EXPECT_EQ(text, "") << c.what;
     }
   }
-}
-
-TEST(Gif, LoadGifReadsFromDisk) {
-  TempDir dir;
-  GifPicture picture;
-  picture.width = 9, picture.height = 7;
-  picture.colours = Colours(8, 60);
-  picture.frames.push_back(Frame(1, 1, 6, 5, 8, 61));
-  ASSERT_TRUE(WriteFileBytes(dir.File("pic.gif"), EncodeGif(picture)));
-  ExpectPixels(LoadGif(dir.File("pic.gif").c_str()).get(), picture, "from disk");
-  EXPECT_EQ(LoadGif(dir.File("missing.gif").c_str()), nullptr);
 }

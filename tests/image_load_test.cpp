@@ -6,26 +6,32 @@
 #include <random>
 #include <string>
 
+#include "image/bmp.h"
 #include "image/gif.h"
-#include "image/gif_write.h"
+#include "image/heif.h"
 #include "image/image_load.h"
 #include "image/jpeg.h"
-#include "image/jpeg_write.h"
 #include "image/png.h"
-#include "image/png_write.h"
 #include "image/targa.h"
-#include "image/targa_write.h"
+#include "image/tiff.h"
 #include "image/webp.h"
-#include "image/webp_write.h"
+#include "image/writers/bmp_write.h"
+#include "image/writers/gif_write.h"
+#include "image/writers/heif_write.h"
+#include "image/writers/jpeg_write.h"
+#include "image/writers/png_write.h"
+#include "image/writers/targa_write.h"
+#include "image/writers/tiff_write.h"
+#include "image/writers/webp_write.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Decoder = ImagePtr (*)(const uint8_t*, size_t);
 
 const char kNotAPicture[] =
-    "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, or Targa named .tga)\n";
+    "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, or Targa named "
+    ".tga)\n";
 
 struct Stderr {
   Stderr() { testing::internal::CaptureStderr(); }
@@ -52,6 +58,16 @@ TEST(ImageLoad, WhatAFileHoldsChoosesItsLoader) {
   gif_picture.colours = {Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255), Rgb(9, 9, 9)};
   gif_picture.frames.push_back({0, 0, 8, 6, Bytes(48, 2), {}, false, -1, false});
   const Bytes gif = EncodeGif(gif_picture);
+  const Bytes bmp = EncodeBmp(*picture);
+  const Bytes tiff = EncodeTiff(*picture);
+  TiffSamples tiff_samples;
+  tiff_samples.width = 8, tiff_samples.height = 6, tiff_samples.big_endian = true;
+  tiff_samples.values.assign(8 * 6 * 3, 99);
+  const Bytes tiff_mm = EncodeTiff(tiff_samples);
+  ASSERT_EQ(std::string(tiff_mm.begin(), tiff_mm.begin() + 4), std::string("MM\0*", 4));
+  const Bytes heic = EncodeHeif(*picture), avif = EncodeHeif(*picture, {HeifLayout::Codec::kAv1});
+  Bytes bmp_unknown_header = bmp;
+  bmp_unknown_header[14] = 20;
   // The Targa 2.0 footer: extension and developer area offsets (none), the signature.
   Bytes footed = targa;
   const std::string signature("\0\0\0\0\0\0\0\0TRUEVISION-XFILE.\0", 26);
@@ -64,34 +80,47 @@ TEST(ImageLoad, WhatAFileHoldsChoosesItsLoader) {
   struct Case {
     const char* name;
     const Bytes& bytes;
-    Decoder decoder;      // the loader it must reach, or null when the load must fail
+    RowOpener open;       // the loader it must reach, or null when the load must fail
     std::string message;  // on the standard error stream; "*" for the library's own message
   } cases[] = {
-      {"a.jpg", jpeg, DecodeJpeg, ""},
-      {"Cat.JPG", jpeg, DecodeJpeg, ""},
-      {"x.jPg", jpeg, DecodeJpeg, ""},
-      {"photo.jpeg", jpeg, DecodeJpeg, ""},
-      {"x.JPEG", jpeg, DecodeJpeg, ""},
-      {"a.jpg.bak", jpeg, DecodeJpeg, ""},
-      {"ajpg", jpeg, DecodeJpeg, ""},
-      {"jpeg.tga", jpeg, DecodeJpeg, ""},
-      {"shot.png", png, DecodePng, ""},
-      {"shot.jpg", png, DecodePng, ""},
-      {"anim.gif", gif, DecodeGif, ""},
-      {"anim.png", gif, DecodeGif, ""},
-      {"web.webp", webp, DecodeWebp, ""},
-      {"web.gif", webp, DecodeWebp, ""},
-      {"a.tga", targa, DecodeTarga, ""},
-      {"Picture.TGA", targa, DecodeTarga, ""},
-      {"x.TgA", targa, DecodeTarga, ""},
-      {"footed.png", footed, DecodeTarga, ""},
-      {"footed", footed, DecodeTarga, ""},
+      {"a.jpg", jpeg, OpenJpegRows, ""},
+      {"Cat.JPG", jpeg, OpenJpegRows, ""},
+      {"x.jPg", jpeg, OpenJpegRows, ""},
+      {"photo.jpeg", jpeg, OpenJpegRows, ""},
+      {"x.JPEG", jpeg, OpenJpegRows, ""},
+      {"a.jpg.bak", jpeg, OpenJpegRows, ""},
+      {"ajpg", jpeg, OpenJpegRows, ""},
+      {"jpeg.tga", jpeg, OpenJpegRows, ""},
+      {"shot.png", png, OpenPngRows, ""},
+      {"shot.jpg", png, OpenPngRows, ""},
+      {"anim.gif", gif, OpenGifRows, ""},
+      {"anim.png", gif, OpenGifRows, ""},
+      {"web.webp", webp, OpenWebpRows, ""},
+      {"web.gif", webp, OpenWebpRows, ""},
+      {"IMG_0001.HEIC", heic, OpenHeifRows, ""},
+      {"IMG_0001.jpg", heic, OpenHeifRows, ""},
+      {"photo.avif", avif, OpenHeifRows, ""},
+      {"photo.png", avif, OpenHeifRows, ""},
+      {"photo", avif, OpenHeifRows, ""},
+      {"scan.tif", tiff, OpenTiffRows, ""},
+      {"scan.jpg", tiff, OpenTiffRows, ""},
+      {"fax", tiff_mm, OpenTiffRows, ""},
+      {"Fax.TIFF", tiff_mm, OpenTiffRows, ""},
+      {"scan.bmp", bmp, OpenBmpRows, ""},
+      {"scan.png", bmp, OpenBmpRows, ""},
+      {"scan.tga", bmp, OpenBmpRows, ""},
+      {"a.tga", targa, OpenTargaRows, ""},
+      {"Picture.TGA", targa, OpenTargaRows, ""},
+      {"x.TgA", targa, OpenTargaRows, ""},
+      {"footed.png", footed, OpenTargaRows, ""},
+      {"footed", footed, OpenTargaRows, ""},
       {"targa.png", targa, nullptr, kNotAPicture},
       {"targa.jpg", targa, nullptr, kNotAPicture},
       {"a.targa", targa, nullptr, kNotAPicture},
       {"a.tga.bak", targa, nullptr, kNotAPicture},
       {"atga", targa, nullptr, kNotAPicture},
       {"random.jpg", noise, nullptr, kNotAPicture},
+      {"unknown-header.bmp", bmp_unknown_header, nullptr, kNotAPicture},
       {"empty.jpg", {}, nullptr, kNotAPicture},
       {"empty.tga", {}, nullptr, ""},  // the Targa loader fails without a word
       {"signature.jpg", png_signature, nullptr, "*"},
@@ -106,17 +135,20 @@ TEST(ImageLoad, WhatAFileHoldsChoosesItsLoader) {
     } else {
       EXPECT_EQ(text, c.message) << c.name;
     }
-    if (c.decoder == nullptr) {
+    if (c.open == nullptr) {
       EXPECT_EQ(image, nullptr) << c.name;
       continue;
     }
     ASSERT_NE(image, nullptr) << c.name;
-    ImagePtr direct = c.decoder(c.bytes.data(), c.bytes.size());
+    ImagePtr direct = DecodePicture(c.bytes.data(), c.bytes.size(), c.open);
     ASSERT_NE(direct, nullptr) << c.name;
     EXPECT_TRUE(SamePixels(*image, *direct)) << c.name;
   }
   EXPECT_EQ(image_load(nullptr), nullptr);
+  // A file that cannot be read is the caller's to report.
+  Stderr err;
   EXPECT_EQ(image_load(dir.File("missing.png").c_str()), nullptr);
+  EXPECT_EQ(err.Text(), "");
 }
 
 // A name of four characters has no room for an ending, even where such a file exists.

@@ -4,7 +4,7 @@
 
 #include "image/image.h"
 #include "image/row_source.h"
-#include "image/targa_write.h"
+#include "image/writers/targa_write.h"
 #include "tests/support/test_support.h"
 
 TEST(FileLoad, ReadsTheWholeFile) {

@@ -82,8 +82,10 @@ check_tree() {
   [[ "$exec" == "sonigraf %f" && -x "$prefix/bin/sonigraf" ]] || fail "Exec=$exec"
   [[ "$(sed -n 's/^Icon=//p' "$entry")" == "$id" ]] || fail "the entry's icon is not $id"
   local type
+  # A type may be known by another name (image/heic is image/heif's alias there).
   for type in $(sed -n 's/^MimeType=//p' "$entry" | tr ';' ' '); do
-    grep -qx "$type" /usr/share/mime/types || fail "MimeType $type is unknown to shared-mime-info"
+    grep -qx "$type" /usr/share/mime/types || grep -q "^$type " /usr/share/mime/aliases ||
+      fail "MimeType $type is unknown to shared-mime-info"
   done
 
   # The metainfo: valid, linked to the entry, its newest release the project's version, and
@@ -160,7 +162,7 @@ check_package() {
   depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
   local package
   for package in libc6 libqt6widgets6 libsdl2-2.0-0 libjpeg62-turbo libpng16-16 libgif7 \
-                 libwebp7 libtesseract5 liblept5 tesseract-ocr-eng; do
+                 libwebp7 libheif1 libtiff6 libexif12 libtesseract5 liblept5 tesseract-ocr-eng; do
     grep -qx "$package" <<<"$depends" || fail "Depends lacks $package: $(echo $depends)"
   done
   ! grep -E -- '-dev$|gtest|gmock|benchmark|clang|cmake|^g\+\+' <<<"$depends" ||

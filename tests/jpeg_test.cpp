@@ -15,8 +15,8 @@
 #include <string>
 
 #include "image/jpeg.h"
-#include "image/jpeg_write.h"
-#include "image/targa_write.h"
+#include "image/writers/jpeg_write.h"
+#include "image/writers/targa_write.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -102,7 +102,7 @@ ImagePtr Decode(const std::vector<uint8_t>& file) {
   // An exact-size copy, so that a sanitizer sees any read past the end.
   std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size()]);
   std::copy(file.begin(), file.end(), copy.get());
-  return DecodeJpeg(copy.get(), file.size());
+  return DecodePicture(copy.get(), file.size(), OpenJpegRows);
 }
 
 void ExpectLikeReference(const Image& got, const std::vector<uint8_t>& file,
@@ -373,19 +373,106 @@ TEST(Jpeg, RefusesWhatItCannotDecode) {
     EXPECT_EQ(err.Text(), c.message) << c.what;
   }
   Stderr err;
-  EXPECT_EQ(DecodeJpeg(nullptr, 0), nullptr);
+  EXPECT_EQ(DecodePicture(nullptr, 0, OpenJpegRows), nullptr);
   EXPECT_EQ(err.Text(), "Empty input file\n");
 }
 
-TEST(Jpeg, LoadJpegReadsFromDisk) {
-  TempDir dir;
-  const std::vector<uint8_t> file = EncodeJpeg(*Scene(90, 70));
-  ASSERT_TRUE(WriteFileBytes(dir.File("scene.jpg"), file));
-  ImagePtr got = LoadJpeg(dir.File("scene.jpg").c_str());
-  ASSERT_NE(got, nullptr);
-  ExpectLikeReference(*got, file, "from disk");
+namespace {
 
-  Stderr err;
-  EXPECT_EQ(LoadJpeg(dir.File("missing.jpg").c_str()), nullptr);
-  EXPECT_EQ(err.Text(), "");  // the caller reports a missing file
+// The library's own reading of `file`, turned by `orientation` as a photo viewer turns it.
+void ExpectTurnedReference(const Image& got, const std::vector<uint8_t>& file, int orientation,
+                           const std::string& what) {
+  const Reference ref = ReferenceDecode(file);
+  ASSERT_TRUE(ref.ok) << what;
+  const ImagePtr stored = MakeImage(int(ref.width), int(ref.height), [&](int x, int y) {
+    return ReferenceWord(ref, size_t(y) * ref.width + size_t(x));
+  });
+  const ImagePtr seen = SeenAs(*stored, orientation);
+  ASSERT_EQ(got.width, seen->width) << what;
+  ASSERT_EQ(got.height, seen->height) << what;
+  for (size_t i = 0; i < seen->pixel_count(); ++i) {
+    ASSERT_EQ(got.pixels[i], seen->pixels[i]) << what << " at pixel " << i;
+  }
+}
+
+std::vector<uint8_t> WithExif(const Image& picture, std::vector<std::vector<uint8_t>> app1) {
+  JpegLayout layout;
+  layout.app1 = std::move(app1);
+  return EncodeJpeg(picture, layout);
+}
+
+}  // namespace
+
+// A photo is seen the right way up: each orientation its EXIF block gives turns the library's
+// own decoding, of a picture whose sides differ so that a turn cannot pass for another.
+TEST(Jpeg, TurnsThePhotoByItsExifOrientation) {
+  const ImagePtr picture = Scene(37, 23);
+  for (bool big_endian : {false, true}) {
+    for (int orientation = 0; orientation <= 9; ++orientation) {
+      const std::vector<uint8_t> file = WithExif(*picture, {ExifBlock(orientation, big_endian)});
+      const std::string what = "orientation " + std::to_string(orientation) +
+                               (big_endian ? ", big-endian" : ", little-endian");
+      Stderr err;
+      const ImagePtr got = Decode(file);
+      EXPECT_EQ(err.Text(), "") << what;
+      ASSERT_NE(got, nullptr) << what;
+      ExpectTurnedReference(*got, file, orientation >= 1 && orientation <= 8 ? orientation : 1,
+                            what);
+    }
+  }
+  ASSERT_EQ(ExifBlock(6).size(), ExifBlockLayout::kEnd);
+}
+
+// A damaged EXIF block never stops the photo, and an Orientation tag that can still be read
+// counts; one that cannot leaves the photo as stored.
+TEST(Jpeg, ADamagedExifBlockNeverStopsThePhoto) {
+  using L = ExifBlockLayout;
+  const std::vector<uint8_t> block = ExifBlock(6);
+  auto patched = [&](size_t at, std::vector<uint8_t> bytes) {
+    std::vector<uint8_t> changed = block;
+    std::copy(bytes.begin(), bytes.end(), changed.begin() + long(at));
+    return changed;
+  };
+  auto cut = [&](size_t length) {
+    return std::vector<uint8_t>(block.begin(), block.begin() + long(length));
+  };
+  const std::string xmp = std::string("http://ns.adobe.com/xap/1.0/") + '\0' + "<x:xmpmeta/>";
+  const std::vector<uint8_t> xmp_block(xmp.begin(), xmp.end());
+  const std::vector<uint8_t> header_alone = {'E', 'x', 'i', 'f', 0, 0};
+
+  struct Case {
+    const char* what;
+    std::vector<std::vector<uint8_t>> app1;
+    int seen;  // the orientation the photo must be seen in
+  } cases[] = {
+      {"cut after the Orientation entry", {cut(L::kOrientationEntry + 12)}, 6},
+      {"cut inside the Orientation entry", {cut(L::kOrientationEntry + 10)}, 1},
+      {"cut in the TIFF header", {cut(L::kIfd0Offset + 2)}, 1},
+      {"the header alone", {header_alone}, 1},
+      {"IFD0 beyond the block", {patched(L::kIfd0Offset, {0xFF, 0xFF, 0, 0})}, 1},
+      {"an unknown byte order", {patched(L::kByteOrder, {'X', 'X'})}, 1},
+      {"65535 entries declared", {patched(L::kIfd0, {0xFF, 0xFF})}, 6},
+      {"Make's text beyond the block", {patched(L::kEntry + 8, {0xF0, 0xFF, 0, 0})}, 6},
+      {"the EXIF directory beyond the block", {patched(L::kEntry + 36 + 8, {0xF0, 0xFF, 0, 0})}, 6},
+      {"Orientation 0", {ExifBlock(0)}, 1},
+      {"Orientation 9", {ExifBlock(9)}, 1},
+      {"Orientation 65535", {ExifBlock(65535)}, 1},
+      {"Orientation stored as a LONG, as libexif corrects it",
+       {patched(L::kOrientationEntry + 2, {4, 0})},
+       6},
+      {"Orientation stored as text", {patched(L::kOrientationEntry + 2, {2, 0})}, 1},
+      {"Orientation of no values", {patched(L::kOrientationEntry + 4, {0, 0, 0, 0})}, 1},
+      {"not an EXIF block", {patched(0, {'E', 'x', 'i', 'g'})}, 1},
+      {"an XMP segment before it", {xmp_block, block}, 6},
+      {"a second EXIF block after it", {ExifBlock(3), block}, 3},
+  };
+  const ImagePtr picture = Scene(29, 17);
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> file = WithExif(*picture, c.app1);
+    Stderr err;
+    const ImagePtr got = Decode(file);
+    EXPECT_EQ(err.Text(), "") << c.what;
+    ASSERT_NE(got, nullptr) << c.what;
+    ExpectTurnedReference(*got, file, c.seen, c.what);
+  }
 }

@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "image/gif_write.h"
 #include "image/image_load.h"
-#include "image/jpeg_write.h"
-#include "image/png_write.h"
 #include "image/targa.h"
-#include "image/targa_write.h"
-#include "image/webp_write.h"
+#include "image/writers/gif_write.h"
+#include "image/writers/jpeg_write.h"
+#include "image/writers/png_write.h"
+#include "image/writers/targa_write.h"
+#include "image/writers/webp_write.h"
 #include "sound/wav.h"
 #include "sound/waveform.h"
 #include "tests/support/test_support.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "image/png.h"
-#include "image/png_write.h"
-#include "image/targa_write.h"
+#include "image/writers/png_write.h"
+#include "image/writers/targa_write.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -68,7 +68,7 @@ ImagePtr Decode(const std::vector<uint8_t>& file) {
   // An exact-size copy, so that a sanitizer sees any read past the end.
   std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size()]);
   std::copy(file.begin(), file.end(), copy.get());
-  return DecodePng(copy.get(), file.size());
+  return DecodePicture(copy.get(), file.size(), OpenPngRows);
 }
 
 void ExpectPixels(const Image* got, const PngSamples& s, const std::string& what) {
@@ -333,12 +333,4 @@ TEST(Png, ADamagedTextChunkChangesNothing) {
   Stderr err;
   ExpectPixels(Decode(file).get(), s, "a damaged tEXt chunk");
   EXPECT_EQ(err.Text(), "");
-}
-
-TEST(Png, LoadPngReadsFromDisk) {
-  TempDir dir;
-  PngSamples s = Random(Colours::kPalette, 4, 9, 7, true, 8);
-  ASSERT_TRUE(WriteFileBytes(dir.File("pic.png"), EncodePng(s)));
-  ExpectPixels(LoadPng(dir.File("pic.png").c_str()).get(), s, "from disk");
-  EXPECT_EQ(LoadPng(dir.File("missing.png").c_str()), nullptr);
 }

@@ -35,11 +35,12 @@ constexpr bool kSanitized = false;
 constexpr long kAddressSpaceKiB = 1536 * 1024;
 constexpr int kSecondsAllowed = 20;
 const std::string kNotAPicture =
-    "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, or Targa named .tga)\n";  // a guard
-                                                                                   // against hangs;
-                                                                                   // a bad file
-                                                                                   // takes
-                                                                                   // milliseconds
+    "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, or Targa named "
+    ".tga)\n";  // a guard
+                // against hangs;
+                // a bad file
+                // takes
+                // milliseconds
 // What the tool may hold at its peak for a few kilobytes of input; the sanitizers' own
 // bookkeeping counts in too.
 constexpr long kMaxResidentKiB = (kSanitized ? 256 : 64) * 1024;

@@ -7,13 +7,17 @@
 #include <cstring>
 #include <filesystem>
 
-#include "image/gif_write.h"
+#include "image/heif.h"
 #include "image/jpeg.h"
-#include "image/jpeg_write.h"
-#include "image/png_write.h"
 #include "image/scale.h"
-#include "image/targa_write.h"
-#include "image/webp_write.h"
+#include "image/writers/bmp_write.h"
+#include "image/writers/gif_write.h"
+#include "image/writers/heif_write.h"
+#include "image/writers/jpeg_write.h"
+#include "image/writers/png_write.h"
+#include "image/writers/targa_write.h"
+#include "image/writers/tiff_write.h"
+#include "image/writers/webp_write.h"
 #include "sound/preferences.h"
 #include "sound/scan.h"
 #include "sound/waveform.h"
@@ -188,7 +192,9 @@ TEST_F(RenderTool, UnloadablePictureFailsAndLeavesNoOutput) {
       {"bad.tga", ""},
       {"missing.tga", ""},
       // A Targa is only known as one by its name.
-      {"pic.png", "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, or Targa named .tga)\n"},
+      {"pic.png",
+       "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, or Targa named "
+       ".tga)\n"},
   };
   for (const auto& [name, message] : cases) {
     const RunResult run = Render(dir_, dir_.File(name) + " " + dir_.File("out.wav"));
@@ -217,15 +223,16 @@ TEST_F(RenderTool, RendersJpegPictures) {
     const RunResult run = Render(dir_, dir_.File(c.name) + " " + dir_.File("out.wav"));
     ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
     EXPECT_EQ(run.err, c.message) << c.name;
-    ImagePtr image = DecodeJpeg(c.bytes.data(), c.bytes.size());
+    ImagePtr image = DecodePicture(c.bytes.data(), c.bytes.size(), OpenJpegRows);
     ExpectWav(ReadFileBytes(dir_.File("out.wav")), BuildWaveform(*image, kLuminance, kAlternate),
               44100);
   }
 }
 
 // Each kind of picture, recognised by its content under a name that says otherwise, renders
-// to the sound of the pixels the test encoded.
-TEST_F(RenderTool, RendersPngGifAndWebpByWhatTheyHold) {
+// to the sound of the pixels the test encoded (for the lossy AVIF and the turned JPEG, those
+// their loaders give).
+TEST_F(RenderTool, RendersEveryKindByWhatItHolds) {
   GifPicture gif;
   gif.width = picture_->width, gif.height = picture_->height;
   for (uint32_t i = 0; i < 16; ++i) gif.colours.push_back(picture_->pixels[i]);
@@ -236,6 +243,13 @@ TEST_F(RenderTool, RendersPngGifAndWebpByWhatTheyHold) {
   ImagePtr gif_picture = MakeImage(gif.width, gif.height, [&](int x, int y) {
     return gif.colours[frame.indices[size_t(y) * size_t(gif.width) + size_t(x)]];
   });
+  const std::vector<uint8_t> avif = EncodeHeif(*picture_, {HeifLayout::Codec::kAv1});
+  const ImagePtr avif_picture = DecodePicture(avif.data(), avif.size(), OpenHeifRows);
+  JpegLayout turned_layout;
+  turned_layout.app1 = {ExifBlock(8)};
+  const std::vector<uint8_t> turned = EncodeJpeg(*picture_, turned_layout);
+  const ImagePtr turned_picture = DecodePicture(turned.data(), turned.size(), OpenJpegRows);
+  ASSERT_EQ(turned_picture->width, picture_->height);
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -244,6 +258,10 @@ TEST_F(RenderTool, RendersPngGifAndWebpByWhatTheyHold) {
       {"shot.jpg", EncodePng(*picture_), *picture_},
       {"anim.png", EncodeGif(gif), *gif_picture},
       {"photo", EncodeWebp(*picture_, {true, 0, false}), *picture_},
+      {"photo.heic", avif, *avif_picture},
+      {"scan.png", EncodeTiff(*picture_, 5), *picture_},
+      {"drawing.jpg", EncodeBmp(*picture_), *picture_},
+      {"portrait.jpg", turned, *turned_picture},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(WriteFileBytes(dir_.File(c.name), c.bytes));
@@ -269,7 +287,8 @@ TEST_F(RenderTool, AFailedLoadSaysWhyFirst) {
   };
   for (const auto& [name, bytes] : files) ASSERT_TRUE(WriteFileBytes(dir_.File(name), bytes));
   const std::string not_a_picture =
-      "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, or Targa named .tga)\n";
+      "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, or Targa named "
+      ".tga)\n";
   const std::pair<std::string, std::string> cases[] = {
       {"empty.jpg", not_a_picture},
       {"targa.jpg", not_a_picture},

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "image/targa_write.h"
+#include "image/writers/targa_write.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "image/targa.h"
-#include "image/targa_write.h"
+#include "image/writers/targa_write.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -19,7 +19,7 @@ std::vector<uint8_t> Header(int width, int height, int depth, int type = 2, int 
 }
 
 ImagePtr Decode(const std::vector<uint8_t>& bytes) {
-  return DecodeTarga(bytes.data(), bytes.size());
+  return DecodePicture(bytes.data(), bytes.size(), OpenTargaRows);
 }
 
 void ExpectSamePixels(const Image& got, const Image& want, uint32_t mask, const std::string& what) {
@@ -161,17 +161,7 @@ TEST(Targa, EveryTruncationFails) {
       // An exact-size copy, so a sanitizer sees any read past the end.
       std::unique_ptr<uint8_t[]> cut(new uint8_t[length]);
       std::copy(file.begin(), file.begin() + long(length), cut.get());
-      EXPECT_EQ(DecodeTarga(cut.get(), length), nullptr) << "cut at " << length;
+      EXPECT_EQ(DecodePicture(cut.get(), length, OpenTargaRows), nullptr) << "cut at " << length;
     }
   }
-}
-
-TEST(Targa, LoadTargaReadsFromDisk) {
-  TempDir dir;
-  ImagePtr picture = NoiseImage(9, 6, 11);
-  ASSERT_TRUE(WriteFileBytes(dir.File("noise.tga"), EncodeTarga(*picture)));
-  ImagePtr image = LoadTarga(dir.File("noise.tga").c_str());
-  ASSERT_NE(image, nullptr);
-  ExpectSamePixels(*image, *picture, 0xFFFFFF, "from disk");
-  EXPECT_EQ(LoadTarga(dir.File("missing.tga").c_str()), nullptr);
 }

@@ -19,14 +19,20 @@
 #include <vector>
 
 #include "image/image_load.h"
-#include "image/jpeg_write.h"
-#include "image/png_write.h"
-#include "image/targa_write.h"
+#include "image/writers/jpeg_write.h"
+#include "image/writers/png_write.h"
+#include "image/writers/targa_write.h"
 #include "tests/support/test_support.h"
 #include "tests/support/text_pictures.h"
 #include "text/recognition.h"
 
 namespace {
+
+JpegLayout GreyJpeg() {
+  JpegLayout layout;
+  layout.colours = JpegLayout::Colours::kGreyscale;
+  return layout;
+}
 
 struct Ran {
   int status;
@@ -125,71 +131,20 @@ void ExpectWordsRead(const std::vector<std::string>& written, const std::string&
       << tesseract_found;
 }
 
-// `png` with a pHYs chunk saying `dpi` dots per inch both ways, as pixels per metre.
-std::vector<uint8_t> WithPngResolution(std::vector<uint8_t> png, uint32_t dpi) {
-  const uint32_t per_metre = uint32_t(dpi / 0.0254 + 0.5);
-  std::vector<uint8_t> chunk = {0, 0, 0, 9, 'p', 'H', 'Y', 's'};
-  for (int i = 0; i < 2; ++i) {
-    for (int shift : {24, 16, 8, 0}) chunk.push_back(uint8_t(per_metre >> shift));
-  }
-  chunk.insert(chunk.end(), {1, 0, 0, 0, 0});  // metres, and the CRC FixPngCrcs sets
-  png.insert(png.begin() + 8 + 25, chunk.begin(), chunk.end());  // after the header chunk
-  FixPngCrcs(png.data(), png.size());
-  return png;
+// A PNG stating `dpi` dots per inch both ways, as pixels per metre.
+std::vector<uint8_t> PngAt(const Image& image, uint32_t dpi) {
+  PngLayout layout;
+  layout.phys_unit = 1;
+  layout.x_per_unit = layout.y_per_unit = uint32_t(dpi / 0.0254 + 0.5);
+  return EncodePng(image, layout);
 }
 
-// `jpeg`, whose JFIF segment libjpeg wrote first, saying `dpi` dots per inch both ways.
-std::vector<uint8_t> WithJpegResolution(std::vector<uint8_t> jpeg, uint16_t dpi) {
-  EXPECT_EQ(std::string(jpeg.begin() + 6, jpeg.begin() + 11), std::string("JFIF\0", 5));
-  jpeg[13] = 1;  // dots per inch
-  for (size_t at : {14, 16}) {
-    jpeg[at] = uint8_t(dpi >> 8);
-    jpeg[at + 1] = uint8_t(dpi);
-  }
-  return jpeg;
-}
-
-// `jpeg` with an Exif segment after its JFIF one, holding only the orientation tag.
-std::vector<uint8_t> WithExifOrientation(std::vector<uint8_t> jpeg, uint16_t orientation) {
-  const std::vector<uint8_t> exif = {0xFF,
-                                     0xE1,
-                                     0,
-                                     34,
-                                     'E',
-                                     'x',
-                                     'i',
-                                     'f',
-                                     0,
-                                     0,  // APP1, its length, "Exif"
-                                     'M',
-                                     'M',
-                                     0,
-                                     42,
-                                     0,
-                                     0,
-                                     0,
-                                     8,  // big-endian TIFF, first IFD at 8
-                                     0,
-                                     1,  // one entry:
-                                     0x01,
-                                     0x12,
-                                     0,
-                                     3,
-                                     0,
-                                     0,
-                                     0,
-                                     1,  // Orientation, one SHORT,
-                                     uint8_t(orientation >> 8),
-                                     uint8_t(orientation),
-                                     0,
-                                     0,  // its value
-                                     0,
-                                     0,
-                                     0,
-                                     0};  // no next IFD
-  const size_t after_jfif = 4 + size_t(jpeg[4] << 8 | jpeg[5]);
-  jpeg.insert(jpeg.begin() + long(after_jfif), exif.begin(), exif.end());
-  return jpeg;
+// A JPEG whose JFIF segment states `dpi` dots per inch both ways.
+std::vector<uint8_t> JpegAt(const Image& image, unsigned dpi) {
+  JpegLayout layout;
+  layout.density_unit = 1;
+  layout.x_density = layout.y_density = dpi;
+  return EncodeJpeg(image, layout);
 }
 
 // The resolution the loader reads from `path`, down the picture; -1 when it does not load.
@@ -253,19 +208,14 @@ TEST_F(TextTool, PassesOnTheResolutionTheFileStates) {
     const char* name;
     std::vector<uint8_t> bytes;
   } cases[] = {
-      {"600dpi.png", WithPngResolution(EncodePng(*image), 600)},
-      {"600dpi.jpg", WithJpegResolution(EncodeJpeg(*image), 600)},
+      {"600dpi.png", PngAt(*image, 600)},
+      {"600dpi.jpg", JpegAt(*image, 600)},
   };
   std::string unstated;  // what the command reads in the picture when no resolution is stated
-  std::string unread;    // the files whose loader does not read their resolution yet
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir_.File(c.name);
     ASSERT_TRUE(WriteFileBytes(path, c.bytes));
-    if (LoadedResolution(path) == 0) {
-      unread += std::string(" ") + c.name;
-      continue;
-    }
     EXPECT_EQ(LoadedResolution(path), 600);
     if (unstated.empty()) unstated = TesseractCommand(dir_, plain).out;
     const Ran ours = SonigrafText(dir_, Quoted(path));
@@ -273,9 +223,6 @@ TEST_F(TextTool, PassesOnTheResolutionTheFileStates) {
     ASSERT_EQ(ours.status, 0) << ours.err;
     EXPECT_EQ(ours.out, theirs.out);
     EXPECT_NE(theirs.out, unstated) << "the stated resolution made no difference";
-  }
-  if (!unread.empty()) {
-    GTEST_SKIP() << "the loaders do not read the resolution these files state yet:" << unread;
   }
 }
 
@@ -290,12 +237,12 @@ TEST_F(TextTool, ReadsAPhotoTheWayUpItsOrientationSays) {
   const ImagePtr stored =
       MakeImage(height, width, [&](int x, int y) { return upright->at(width - 1 - y, x); });
   const std::string path = dir_.File("turned.jpg");
-  ASSERT_TRUE(WriteFileBytes(path, WithExifOrientation(EncodeJpeg(*stored), 6)));
+  JpegLayout turned;
+  turned.app1 = {ExifBlock(6)};
+  ASSERT_TRUE(WriteFileBytes(path, EncodeJpeg(*stored, turned)));
   const ImagePtr loaded = image_load(path.c_str());
   ASSERT_NE(loaded, nullptr);
-  if (loaded->width != width) {
-    GTEST_SKIP() << "the JPEG loader does not turn a photo as its Exif orientation says yet";
-  }
+  ASSERT_EQ(loaded->width, width);
   const std::string upright_path = dir_.File("upright.jpg");
   ASSERT_TRUE(WriteFileBytes(upright_path, EncodeJpeg(*upright)));
   const Ran ours = SonigrafText(dir_, Quoted(path));
@@ -366,7 +313,8 @@ TEST_F(TextTool, UsageAndLoadingErrors) {
   ASSERT_TRUE(WriteFileBytes(dir_.File("notes.txt"), {'h', 'i'}));
   ASSERT_TRUE(WriteFileBytes(dir_.File("-dash.txt"), {'h', 'i'}));
   const std::string kNotAPicture =
-      "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, or Targa named .tga)\n";
+      "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, or Targa named "
+      ".tga)\n";
   struct Case {
     std::string args;
     int status;
@@ -431,7 +379,7 @@ TEST(TextRecognition, TesseractIsGivenWhatLeptonicaReadsFromTheFile) {
       {"grey.png", EncodePng(grey), 0},
       {"translucent.png", EncodePng(*translucent, {true}), 1},
       {"colour.jpg", EncodeJpeg(*noise), 0},
-      {"grey.jpg", EncodeJpeg(*noise, {JpegLayout::Colours::kGreyscale}), 0},
+      {"grey.jpg", EncodeJpeg(*noise, GreyJpeg()), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -16,7 +16,7 @@
 
 #include "app/picture_view.h"
 #include "app/sonigraf.h"
-#include "image/targa_write.h"
+#include "image/writers/targa_write.h"
 #include "sound/preferences.h"
 #include "sound/scan.h"
 #include "sound/sound.h"

@@ -18,12 +18,12 @@
 
 #include "app/preference_table.h"
 #include "app/sonigraf.h"
-#include "image/gif_write.h"
 #include "image/jpeg.h"
-#include "image/jpeg_write.h"
-#include "image/png_write.h"
-#include "image/targa_write.h"
-#include "image/webp_write.h"
+#include "image/writers/gif_write.h"
+#include "image/writers/jpeg_write.h"
+#include "image/writers/png_write.h"
+#include "image/writers/targa_write.h"
+#include "image/writers/webp_write.h"
 #include "sound/picture_sound.h"
 #include "sound/preferences.h"
 #include "sound/sound.h"
@@ -145,7 +145,7 @@ class ViewerSoak : public Viewer {
                const JpegLayout& layout) {
     const std::vector<uint8_t> bytes = EncodeJpeg(*NoiseImage(width, height, seed), layout);
     ASSERT_TRUE(WriteFileBytes(name, bytes));
-    goods_.push_back({name, DecodeJpeg(bytes.data(), bytes.size())});
+    goods_.push_back({name, DecodePicture(bytes.data(), bytes.size(), OpenJpegRows)});
     ASSERT_NE(goods_.back().image, nullptr);
   }
 

@@ -39,12 +39,17 @@
 #include "app/save_dialog.h"
 #include "app/sonigraf.h"
 #include "app/viewer.h"
-#include "image/gif_write.h"
-#include "image/jpeg_write.h"
-#include "image/png_write.h"
+#include "image/heif.h"
+#include "image/jpeg.h"
 #include "image/scale.h"
-#include "image/targa_write.h"
-#include "image/webp_write.h"
+#include "image/writers/bmp_write.h"
+#include "image/writers/gif_write.h"
+#include "image/writers/heif_write.h"
+#include "image/writers/jpeg_write.h"
+#include "image/writers/png_write.h"
+#include "image/writers/targa_write.h"
+#include "image/writers/tiff_write.h"
+#include "image/writers/webp_write.h"
 #include "sound/preferences.h"
 #include "sound/sound.h"
 #include "tests/support/test_support.h"
@@ -205,8 +210,9 @@ TEST_F(Viewer, TitleShowsTheFileNamePart) {
 }
 
 // Every kind of picture opens by its content, under any name, by the Open command and by a
-// drop, with the pixels the test encoded.
-TEST_F(Viewer, PngGifAndWebpPicturesOpenAndDropByWhatTheyHold) {
+// drop, with the pixels the test encoded (for the lossy HEIC and the turned JPEG, those their
+// loaders give); a phone's portrait the right way up.
+TEST_F(Viewer, PicturesOfEveryKindOpenAndDropByWhatTheyHold) {
   const ImagePtr picture = NoiseImage(21, 13, 9);
   GifPicture gif;
   gif.width = 21, gif.height = 13;
@@ -217,6 +223,13 @@ TEST_F(Viewer, PngGifAndWebpPicturesOpenAndDropByWhatTheyHold) {
   gif.frames.push_back(frame);
   const ImagePtr gif_picture =
       MakeImage(21, 13, [&](int x, int y) { return gif.colours[size_t(y * 21 + x) % 4]; });
+  const std::vector<uint8_t> heic = EncodeHeif(*picture);
+  const ImagePtr heic_picture = DecodePicture(heic.data(), heic.size(), OpenHeifRows);
+  JpegLayout portrait;
+  portrait.app1 = {ExifBlock(6)};  // stored sideways, turned 90 degrees clockwise to be seen
+  const std::vector<uint8_t> turned = EncodeJpeg(*picture, portrait);
+  const ImagePtr turned_picture = DecodePicture(turned.data(), turned.size(), OpenJpegRows);
+  ASSERT_EQ(turned_picture->width, 13);
   const struct {
     std::string name;
     std::vector<uint8_t> bytes;
@@ -227,6 +240,10 @@ TEST_F(Viewer, PngGifAndWebpPicturesOpenAndDropByWhatTheyHold) {
       {"anim.gif", EncodeGif(gif), *gif_picture},
       {"photo.webp", EncodeWebp(*picture, {true, 0, false}), *picture},
       {"Cat.jpeg", EncodeWebp(*picture, {true, 0, false}), *picture},
+      {"IMG_0001.HEIC", heic, *heic_picture},
+      {"scan.tif", EncodeTiff(*picture), *picture},
+      {"old.BMP", EncodeBmp(*picture), *picture},
+      {"portrait.jpg", turned, *turned_picture},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(WriteFileBytes(c.name, c.bytes));
@@ -857,7 +874,8 @@ TEST_F(Viewer, WorksFromTheKeyboard) {
 
 TEST_F(Viewer, TheOpenDialogTakesATypedNameAndLeavesTheFolder) {
   for (const char* name :
-       {"Cat.JPG", "photo.jpeg", "Shot.PNG", "anim.gif", "web.WebP", "notes.txt"}) {
+       {"Cat.JPG", "photo.jpeg", "Shot.PNG", "anim.gif", "web.WebP", "IMG_0001.HEIC", "still.heif",
+        "new.avif", "scan.TIF", "fax.tiff", "old.Bmp", "notes.txt"}) {
     ASSERT_TRUE(WriteFileBytes(name, {'x'}));
   }
   Picture("b.tga", 2, 2);
@@ -890,10 +908,12 @@ TEST_F(Viewer, TheOpenDialogTakesATypedNameAndLeavesTheFolder) {
   const std::vector<Message> messages = Messages([&] { window_->Action(40001)->trigger(); });
   EXPECT_EQ(started_in, folder);
   EXPECT_EQ(mode, QFileDialog::AnyFile);
-  EXPECT_EQ(filters,
-            (QStringList{"Pictures (*.jpg *.jpeg *.png *.gif *.webp *.tga)", "All files (*)"}));
-  EXPECT_EQ(listed,
-            (QStringList{"Cat.JPG", "Shot.PNG", "anim.gif", "b.tga", "photo.jpeg", "web.WebP"}));
+  EXPECT_EQ(filters, (QStringList{"Pictures (*.jpg *.jpeg *.png *.gif *.webp *.heic *.heif *.avif "
+                                  "*.tif *.tiff *.bmp *.tga)",
+                                  "All files (*)"}));
+  EXPECT_EQ(listed, (QStringList{"Cat.JPG", "IMG_0001.HEIC", "Shot.PNG", "anim.gif", "b.tga",
+                                 "fax.tiff", "new.avif", "old.Bmp", "photo.jpeg", "scan.TIF",
+                                 "still.heif", "web.WebP"}));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, ErrorLoading(dir_.File("missing.tga")));
   EXPECT_EQ(QDir::currentPath(), folder);

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "image/targa_write.h"
 #include "image/webp.h"
-#include "image/webp_write.h"
+#include "image/writers/targa_write.h"
+#include "image/writers/webp_write.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -42,7 +42,7 @@ ImagePtr Decode(const std::vector<uint8_t>& file) {
   // An exact-size copy, so that a sanitizer sees any read past the end.
   std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size()]);
   std::copy(file.begin(), file.end(), copy.get());
-  return DecodeWebp(copy.get(), file.size());
+  return DecodePicture(copy.get(), file.size(), OpenWebpRows);
 }
 
 // libwebp's own reading of a still file, each pixel over white.
@@ -223,16 +223,4 @@ TEST(Webp, RefusesFilesCutShortDamagedOrOverTheLimit) {
       EXPECT_EQ(text, "") << c.what;
     }
   }
-}
-
-TEST(Webp, LoadWebpReadsFromDisk) {
-  TempDir dir;
-  ImagePtr picture = Scene(9, 7, true);
-  ASSERT_TRUE(WriteFileBytes(dir.File("pic.webp"), EncodeWebp(*picture, {true, 0, true})));
-  ImagePtr got = LoadWebp(dir.File("pic.webp").c_str());
-  ASSERT_NE(got, nullptr);
-  for (size_t i = 0; i < picture->pixel_count(); ++i) {
-    ASSERT_EQ(got->pixels[i], OverWhite(picture->pixels[i])) << i;
-  }
-  EXPECT_EQ(LoadWebp(dir.File("missing.webp").c_str()), nullptr);
 }

@@ -2,7 +2,7 @@
 // something to say. Red grows to the right, green downwards, blue along a diagonal band.
 #include <cstdio>
 
-#include "image/targa_write.h"
+#include "image/writers/targa_write.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "app/icon.h"
-#include "image/png_write.h"
-#include "image/targa_write.h"
+#include "image/writers/png_write.h"
+#include "image/writers/targa_write.h"
 
 int main(int argc, char** argv) {
   const int size = argc == 3 ? std::atoi(argv[1]) : 0;

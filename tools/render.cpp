@@ -34,9 +34,10 @@ const char kUsage[] =
     "Defaults: --rate 44100 --channel luminance --direction alternate --size original\n"
     "--style samples.\n"
     "\n"
-    "Pictures: JPEG, PNG, GIF (its first image) and WebP (its first frame), known by their\n"
-    "content whatever their names; Targa, named .tga or ending with a Targa 2.0 footer.\n"
-    "Transparent parts sound as the white they would show on a page.\n"
+    "Pictures: JPEG, PNG, GIF (its first image), WebP (its first frame), HEIC and AVIF,\n"
+    "TIFF (its first page) and BMP, known by their content whatever their names; Targa,\n"
+    "named .tga or ending with a Targa 2.0 footer. A photo is turned the right way up as its\n"
+    "EXIF orientation says. Transparent parts sound as the white they would show on a page.\n"
     "-- ends the options, for a PICTURE or OUTPUT whose name begins with -.\n";
 
 int UsageError(const char* why) {

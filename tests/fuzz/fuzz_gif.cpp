@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const ExactCopy bytes(data, size);
-  ImagePtr image = DecodeGif(bytes.data(), size);
+  ImagePtr image = DecodePicture(bytes.data(), size, OpenGifRows);
   if (image) TouchPixels(*image);
   return 0;
 }

@@ -30,7 +30,7 @@ uint64_t DeclaredPixels(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (DeclaredPixels(data, size) > (uint64_t{1} << 20)) return 0;
   const ExactCopy bytes(data, size);
-  ImagePtr image = DecodeJpeg(bytes.data(), size);
+  ImagePtr image = DecodePicture(bytes.data(), size, OpenJpegRows);
   if (image) TouchPixels(*image);
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "image/png.h"
-#include "image/png_write.h"
+#include "image/writers/png_write.h"
 #include "tests/fuzz/fuzz_util.h"
 
 namespace {
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // With every CRC right, a change to a chunk reaches what reads the chunk instead of ending
   // at its CRC check (the unit tests and the bad-file table check CRC failures).
   FixPngCrcs(bytes.data(), size);
-  ImagePtr image = DecodePng(bytes.data(), size);
+  ImagePtr image = DecodePicture(bytes.data(), size, OpenPngRows);
   if (image) TouchPixels(*image);
   return 0;
 }

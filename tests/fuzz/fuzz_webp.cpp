@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const ExactCopy bytes(data, size);
-  ImagePtr image = DecodeWebp(bytes.data(), size);
+  ImagePtr image = DecodePicture(bytes.data(), size, OpenWebpRows);
   if (image) TouchPixels(*image);
   return 0;
 }

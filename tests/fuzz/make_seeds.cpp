@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <string>
 
-#include "image/gif_write.h"
-#include "image/jpeg_write.h"
-#include "image/png_write.h"
-#include "image/targa_write.h"
-#include "image/webp_write.h"
+#include "image/writers/bmp_write.h"
+#include "image/writers/gif_write.h"
+#include "image/writers/heif_write.h"
+#include "image/writers/jpeg_write.h"
+#include "image/writers/png_write.h"
+#include "image/writers/targa_write.h"
+#include "image/writers/tiff_write.h"
+#include "image/writers/webp_write.h"
 
 namespace {
 
@@ -73,6 +76,27 @@ bool WriteJpegSeeds(const std::string& folder) {
     layout.quality = 50;
     const std::string name = folder + "/seed" + std::to_string(count++) + ".jpg";
     if (!WriteFileBytes(name, EncodeJpeg(*picture, layout))) return false;
+  }
+  // EXIF blocks of every orientation, in both byte orders, and damaged ones: cut after and in
+  // the Orientation entry, a directory beyond the block, a value out of range; and a JFIF
+  // density in dots per centimetre.
+  std::vector<std::vector<uint8_t>> blocks;
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    blocks.push_back(ExifBlock(orientation, orientation % 2 == 0));
+  }
+  const std::vector<uint8_t> block = ExifBlock(6);
+  blocks.emplace_back(block.begin(), block.begin() + long(ExifBlockLayout::kOrientationEntry) + 12);
+  blocks.emplace_back(block.begin(), block.begin() + long(ExifBlockLayout::kOrientationEntry) + 7);
+  blocks.push_back(block);
+  blocks.back()[ExifBlockLayout::kIfd0Offset] = 0xF0;
+  blocks.push_back(ExifBlock(9));
+  for (const std::vector<uint8_t>& exif : blocks) {
+    JpegLayout layout;
+    layout.quality = 50;
+    layout.app1 = {exif};
+    layout.density_unit = 2, layout.x_density = 118, layout.y_density = 59;
+    const std::string name = folder + "/seed" + std::to_string(count++) + ".jpg";
+    if (!WriteFileBytes(name, EncodeJpeg(*Pattern(11, 7), layout))) return false;
   }
   return true;
 }
@@ -177,6 +201,121 @@ bool WriteWebpSeeds(const std::string& folder) {
                                                    {small.get(), 10, 6, {false, 50, false}}}));
 }
 
+// Small TIFFs of the kinds libtiff's RGBA interface reads: colour, grey and palette of several
+// depths, CMYK, alpha of both kinds; each compression, tiles, planes, a turned page.
+bool WriteTiffSeeds(const std::string& folder) {
+  mkdir(folder.c_str(), 0755);
+  using Colours = TiffSamples::Colours;
+  using Extra = TiffSamples::Extra;
+  struct Kind {
+    Colours colours;
+    int bits, samples;
+    Extra extra;
+    int compression, tile, orientation;
+    bool planes;
+  } kinds[] = {
+      {Colours::kRgb, 8, 3, Extra::kNone, 1, 0, 1, false},
+      {Colours::kRgb, 8, 3, Extra::kNone, 5, 0, 1, false},
+      {Colours::kRgb, 8, 3, Extra::kNone, 8, 16, 1, false},
+      {Colours::kRgb, 8, 3, Extra::kNone, 32773, 0, 6, true},
+      {Colours::kYCbCr, 8, 3, Extra::kNone, 7, 0, 1, false},
+      {Colours::kRgb, 16, 4, Extra::kUnassociatedAlpha, 5, 0, 3, false},
+      {Colours::kRgb, 8, 4, Extra::kAssociatedAlpha, 1, 16, 8, false},
+      {Colours::kMinIsWhite, 1, 1, Extra::kNone, 32773, 0, 1, false},
+      {Colours::kMinIsBlack, 4, 1, Extra::kNone, 5, 0, 1, false},
+      {Colours::kMinIsBlack, 16, 2, Extra::kUnassociatedAlpha, 1, 0, 2, false},
+      {Colours::kPalette, 8, 1, Extra::kNone, 5, 0, 1, false},
+      {Colours::kCmyk, 8, 4, Extra::kNone, 8, 0, 5, false},
+  };
+  int count = 0;
+  for (const Kind& kind : kinds) {
+    TiffSamples s;
+    s.colours = kind.colours, s.bits = kind.bits, s.samples = kind.samples, s.extra = kind.extra;
+    s.compression = kind.compression, s.tile = kind.tile, s.orientation = kind.orientation;
+    s.planes = kind.planes;
+    s.width = 19, s.height = 11;
+    if (kind.compression == 7) s.rows_per_strip = 16;
+    for (int i = 0; i < 19 * 11 * kind.samples; ++i) {
+      s.values.push_back(uint16_t(uint32_t(i * 2654435761u >> 9) % (1u << kind.bits)));
+    }
+    if (kind.colours == Colours::kPalette) {
+      for (uint32_t i = 0; i < 3 * 256; ++i) s.palette.push_back(uint16_t(i * 40503u));
+    }
+    s.x_resolution = 300, s.y_resolution = 150, s.resolution_unit = 2 + count % 2;
+    const std::string name = folder + "/seed" + std::to_string(count++) + ".tif";
+    if (!WriteFileBytes(name, EncodeTiff(s))) return false;
+  }
+  return true;
+}
+
+// Small HEICs and AVIFs: opaque, with alpha, turned.
+bool WriteHeifSeeds(const std::string& folder) {
+  mkdir(folder.c_str(), 0755);
+  ImagePtr picture = Pattern(24, 16);
+  for (size_t i = 0; i < picture->pixel_count(); ++i) picture->pixels[i] |= uint32_t(i * 11) << 24;
+  int count = 0;
+  for (HeifLayout::Codec codec : {HeifLayout::Codec::kHevc, HeifLayout::Codec::kAv1}) {
+    for (const auto& [alpha, orientation] :
+         {std::pair{false, 1}, std::pair{true, 1}, std::pair{false, 6}, std::pair{false, 2}}) {
+      HeifLayout layout;
+      layout.codec = codec, layout.quality = 30, layout.alpha = alpha;
+      layout.orientation = orientation;
+      const std::string name = folder + "/seed" + std::to_string(count++) + ".heif";
+      if (!WriteFileBytes(name, EncodeHeif(*picture, layout))) return false;
+    }
+  }
+  return true;
+}
+
+// Small BMPs of every depth, compression and header the decoder reads.
+bool WriteBmpSeeds(const std::string& folder) {
+  mkdir(folder.c_str(), 0755);
+  using Compression = BmpSamples::Compression;
+  struct Kind {
+    int header, bits;
+    Compression compression;
+    bool top_first;
+    uint32_t masks[4];
+  } kinds[] = {
+      {40, 1, Compression::kNone, false, {}},
+      {12, 4, Compression::kNone, false, {}},
+      {40, 8, Compression::kNone, true, {}},
+      {64, 8, Compression::kNone, false, {}},
+      {40, 8, Compression::kRunLength, false, {}},
+      {40, 4, Compression::kRunLength, false, {}},
+      {40, 16, Compression::kNone, false, {}},
+      {40, 16, Compression::kBitFields, false, {0xF800, 0x07E0, 0x001F, 0}},
+      {124, 16, Compression::kBitFields, true, {0x0F00, 0x00F0, 0x000F, 0xF000}},
+      {40, 24, Compression::kNone, false, {}},
+      {12, 24, Compression::kNone, false, {}},
+      {40, 32, Compression::kNone, false, {}},
+      {56, 32, Compression::kBitFields, false, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
+      {108, 32, Compression::kBitFields, false, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
+      {40, 32, Compression::kAlphaBitFields, false, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}},
+  };
+  int count = 0;
+  for (const Kind& kind : kinds) {
+    BmpSamples s;
+    s.header_size = kind.header, s.bits = kind.bits, s.compression = kind.compression;
+    s.top_first = kind.top_first;
+    std::copy(kind.masks, kind.masks + 4, s.masks);
+    s.width = 13, s.height = 7;
+    s.x_per_metre = 11811, s.y_per_metre = 5906;
+    const uint32_t limit = kind.bits >= 32 ? 0 : 1u << kind.bits;
+    for (int i = 0; i < 13 * 7; ++i) {
+      const uint32_t v = uint32_t(i / 3) * 2654435761u;  // runs of three
+      s.values.push_back(limit ? v % limit : v);
+    }
+    if (kind.bits <= 8) {
+      for (uint32_t i = 0; i < (1u << kind.bits) - 1; ++i)
+        s.palette.push_back(i * 0x0F1E2Du & 0xFFFFFF);
+    }
+    const std::string name = folder + "/seed" + std::to_string(count++) + ".bmp";
+    if (!WriteFileBytes(name, EncodeBmp(s))) return false;
+  }
+  return true;
+}
+
 // Settings files as users and the program write them, and the near misses the reader must
 // take apart: text after a number, a sign, a value out of its group, a short file, and
 // five- and six-line files with and without a listening size and a style the reader knows.
@@ -217,7 +356,9 @@ int main(int argc, char** argv) {
   mkdir(root.c_str(), 0755);
   if (!WriteTargaSeeds(root + "/targa") || !WriteJpegSeeds(root + "/jpeg") ||
       !WritePngSeeds(root + "/png") || !WriteGifSeeds(root + "/gif") ||
-      !WriteWebpSeeds(root + "/webp") || !WriteSettingsSeeds(root + "/settings")) {
+      !WriteWebpSeeds(root + "/webp") || !WriteTiffSeeds(root + "/tiff") ||
+      !WriteHeifSeeds(root + "/heif") || !WriteBmpSeeds(root + "/bmp") ||
+      !WriteSettingsSeeds(root + "/settings")) {
     std::perror(root.c_str());
     return 1;
   }

@@ -4,13 +4,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <random>
 
-#include "image/gif_write.h"
-#include "image/jpeg_write.h"
-#include "image/png_write.h"
-#include "image/targa_write.h"
-#include "image/webp_write.h"
+#include "image/writers/bmp_write.h"
+#include "image/writers/gif_write.h"
+#include "image/writers/heif_write.h"
+#include "image/writers/jpeg_write.h"
+#include "image/writers/png_write.h"
+#include "image/writers/targa_write.h"
+#include "image/writers/tiff_write.h"
+#include "image/writers/webp_write.h"
 
 namespace {
 
@@ -53,6 +58,42 @@ size_t FrameHeader(const Bytes& jpeg) {
     if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) return i;
   }
   std::abort();  // our own compressor always writes one
+}
+
+// `tiff` with its ImageWidth and ImageLength made `width` and `height` (as LONGs).
+Bytes TiffSized(Bytes tiff, uint32_t width, uint32_t height) {
+  const size_t at = tiff[4] | tiff[5] << 8 | tiff[6] << 16 | size_t(tiff[7]) << 24;
+  const size_t entries = tiff[at] | tiff[at + 1] << 8;
+  for (size_t e = 0; e < entries; ++e) {
+    uint8_t* entry = tiff.data() + at + 2 + 12 * e;
+    const uint32_t tag = entry[0] | entry[1] << 8;
+    if (tag != 256 && tag != 257) continue;
+    const uint32_t value = tag == 256 ? width : height;
+    entry[2] = 4, entry[3] = 0;
+    for (int k = 0; k < 4; ++k) entry[8 + k] = uint8_t(value >> (8 * k));
+  }
+  return tiff;
+}
+
+// `heif` with every ispe box (the stored size) saying `width` x `height`.
+Bytes HeifStored(Bytes heif, uint32_t width, uint32_t height) {
+  for (size_t at = 4; at + 16 <= heif.size(); ++at) {
+    if (std::memcmp(heif.data() + at, "ispe", 4) != 0) continue;
+    for (int k = 0; k < 4; ++k) {
+      heif[at + 8 + size_t(k)] = uint8_t(width >> (24 - 8 * k));
+      heif[at + 12 + size_t(k)] = uint8_t(height >> (24 - 8 * k));
+    }
+  }
+  return heif;
+}
+
+// `bmp` with its width and height (little-endian at 18 and 22) made `width` and `height`.
+Bytes BmpSized(Bytes bmp, uint32_t width, uint32_t height) {
+  for (int k = 0; k < 4; ++k) {
+    bmp[18 + size_t(k)] = uint8_t(width >> (8 * k));
+    bmp[22 + size_t(k)] = uint8_t(height >> (8 * k));
+  }
+  return bmp;
 }
 
 }  // namespace
@@ -133,6 +174,35 @@ std::vector<BadFile> BadFiles() {
   const uint8_t canvas[6] = {0xFF, 0x7F, 0x00, 0xFF, 0x3F, 0x00};
   std::copy(canvas, canvas + 6, huge_webp.begin() + 24);
 
+  // TIFF: the picture in LZW strips; damaged in its first strip (after the 8-byte header).
+  const Bytes tiff = EncodeTiff(*picture, 5, 8);
+  Bytes tiff_damaged = tiff;
+  for (size_t i = 8 + 20; i < 8 + 120; ++i) tiff_damaged[i] ^= 0xA5;
+
+  // HEIF: the picture as HEIC and as AVIF; one whose meta box is no longer one.
+  const Bytes heic = EncodeHeif(*picture);
+  const Bytes avif = EncodeHeif(*picture, {HeifLayout::Codec::kAv1});
+  Bytes heic_no_meta = heic;
+  const auto meta = std::search(heic_no_meta.begin(), heic_no_meta.end(), std::begin("meta"),
+                                std::end("meta") - 1);
+  if (meta == heic_no_meta.end()) std::abort();
+  std::copy_n("xeta", 4, meta);
+
+  // BMP: 24-bit and RLE8 pictures (the run-length one of 64 colours).
+  const Bytes bmp = EncodeBmp(*picture);
+  BmpSamples rle_samples;
+  rle_samples.compression = BmpSamples::Compression::kRunLength;
+  rle_samples.bits = 8, rle_samples.width = 48, rle_samples.height = 32;
+  for (uint32_t i = 0; i < 64; ++i) rle_samples.palette.push_back(i * 0x030201u);
+  for (uint8_t index : indices) rle_samples.values.push_back(index % 64);
+  const Bytes rle_bmp = EncodeBmp(rle_samples);
+  Bytes bmp_offset = bmp;
+  bmp_offset[13] = 0x7F;  // the pixels far beyond the file's end
+  BmpSamples limit_rle = rle_samples;
+  limit_rle.width = 16384, limit_rle.height = 16384;
+  limit_rle.values.clear();
+  limit_rle.pixel_bytes = {255, 1, 255, 2, 255, 3, 0, 0, 200, 4};  // no end of the picture
+
   using Kind = BadFile::Kind;
   using Says = BadFile::Says;
   return {
@@ -179,6 +249,40 @@ std::vector<BadFile> BadFiles() {
       {"size.webp", "a WebP whose RIFF chunk size is damaged", Kind::kFile, webp_size,
        Says::kLibraryError},
       {"huge.webp", "an animated WebP declaring a canvas of 32768 x 16384", Kind::kFile, huge_webp},
+      {"cut.tif", "a TIFF cut in its strips", Kind::kFile, Cut(tiff, tiff.size() / 2),
+       Says::kLibraryError},
+      {"damaged.tif", "a TIFF whose first LZW strip is damaged", Kind::kFile, tiff_damaged,
+       Says::kLibraryError},
+      {"huge.tif", "a TIFF declaring 65535 x 65535", Kind::kFile, TiffSized(tiff, 65535, 65535)},
+      {"limit.tif", "a TIFF declaring 16384 x 16384 (2^28 pixels) in a few kilobytes", Kind::kFile,
+       TiffSized(tiff, 16384, 16384), Says::kLibraryError},
+      {"zero.tif", "a TIFF of no pixels across", Kind::kFile, TiffSized(tiff, 0, 32),
+       Says::kLibraryError},
+      {"cut.heic", "a HEIC cut in its picture", Kind::kFile, Cut(heic, heic.size() * 2 / 3),
+       Says::kLibraryError},
+      {"no-meta.heic", "a HEIC whose meta box is damaged", Kind::kFile, heic_no_meta,
+       Says::kLibraryError},
+      {"cut.avif", "an AVIF cut in its picture", Kind::kFile, Cut(avif, avif.size() * 2 / 3),
+       Says::kLibraryError},
+      {"huge.avif", "an AVIF storing 16385 x 16384", Kind::kFile, HeifStored(avif, 16385, 16384)},
+      {"zero.heic", "a HEIC storing 0 x 32", Kind::kFile, HeifStored(heic, 0, 32)},
+      {"cut.bmp", "a BMP cut in its pixels", Kind::kFile, Cut(bmp, bmp.size() / 2)},
+      {"cut-rle.bmp", "a run-length BMP stream cut short", Kind::kFile,
+       Cut(rle_bmp, rle_bmp.size() / 2)},
+      {"offset.bmp", "a BMP whose pixels would start beyond its end", Kind::kFile, bmp_offset},
+      {"huge.bmp", "a BMP declaring 65535 x 65535", Kind::kFile, BmpSized(bmp, 65535, 65535)},
+      {"limit.bmp", "a BMP declaring 16384 x 16384 (2^28 pixels) in a few kilobytes", Kind::kFile,
+       BmpSized(bmp, 16384, 16384)},
+      {"limit-rle.bmp", "a run-length BMP declaring 16384 x 16384, its stream cut short",
+       Kind::kFile, EncodeBmp(limit_rle)},
+      {"zero.bmp", "a BMP of no rows", Kind::kFile, BmpSized(bmp, 48, 0)},
+      {"header.bmp", "a BMP whose header is of no known size", Kind::kFile,
+       [&] {
+         Bytes unknown = bmp;
+         unknown[14] = 20;
+         return unknown;
+       }(),
+       Says::kNotAPicture},
   };
 }
 

@@ -65,6 +65,31 @@ uint32_t Rgb(uint32_t red, uint32_t green, uint32_t blue) {
   return red << 16 | green << 8 | blue;
 }
 
+ImagePtr SeenAs(const Image& stored, int orientation) {
+  const int w = stored.width, h = stored.height;
+  const bool across = orientation >= 5 && orientation <= 8;
+  return MakeImage(across ? h : w, across ? w : h, [&](int x, int y) {
+    switch (orientation) {
+      case 2:
+        return stored.at(w - 1 - x, y);
+      case 3:
+        return stored.at(w - 1 - x, h - 1 - y);
+      case 4:
+        return stored.at(x, h - 1 - y);
+      case 5:
+        return stored.at(y, x);
+      case 6:
+        return stored.at(y, h - 1 - x);
+      case 7:
+        return stored.at(w - 1 - y, h - 1 - x);
+      case 8:
+        return stored.at(w - 1 - y, x);
+      default:
+        return stored.at(x, y);
+    }
+  });
+}
+
 std::ostream& operator<<(std::ostream& out, const PictureSize& size) {
   return out << size.width << " x " << size.height;
 }

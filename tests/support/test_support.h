@@ -48,6 +48,10 @@ ImagePtr NoiseImage(int width, int height, uint32_t seed);
 
 uint32_t Rgb(uint32_t red, uint32_t green, uint32_t blue);
 
+// `stored` as a photo viewer shows it under an EXIF or TIFF orientation (image/orientation.h):
+// the pixel seen at (x, y) taken from the stored picture by the orientation's formula.
+ImagePtr SeenAs(const Image& stored, int orientation);
+
 // "320 x 240", for test failure messages.
 std::ostream& operator<<(std::ostream& out, const PictureSize& size);
 

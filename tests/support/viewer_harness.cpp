@@ -12,7 +12,7 @@
 
 #include "app/preference_table.h"
 #include "app/sonigraf.h"
-#include "image/targa_write.h"
+#include "image/writers/targa_write.h"
 #include "sound/preferences.h"
 #include "sound/sound.h"
 #include "sound/waveform.h"

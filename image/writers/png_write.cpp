@@ -1,4 +1,4 @@
-#include "image/png_write.h"
+#include "image/writers/png_write.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -159,7 +159,12 @@ std::vector<uint8_t> EncodePng(const Image& image, const PngLayout& layout) {
   return Write(
       {image.width, image.height, 8, layout.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
        layout.interlaced, layout.compression},
-      nullptr, fill);
+      [&](png_structp png, png_infop info) {
+        if (layout.phys_unit >= 0) {
+          png_set_pHYs(png, info, layout.x_per_unit, layout.y_per_unit, layout.phys_unit);
+        }
+      },
+      fill);
 }
 
 void FixPngCrcs(uint8_t* png, size_t size) {

@@ -1,4 +1,4 @@
-#include "image/targa_write.h"
+#include "image/writers/targa_write.h"
 
 #include <cstdio>
 

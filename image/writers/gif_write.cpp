@@ -1,4 +1,4 @@
-#include "image/gif_write.h"
+#include "image/writers/gif_write.h"
 
 #include <gif_lib.h>
 

@@ -35,6 +35,10 @@ struct PngLayout {
   bool alpha = false;  // RGBA, with the pixel word's top byte as alpha; else RGB
   bool interlaced = false;
   int compression = 6;  // zlib's level, 0-9
+  // A pHYs chunk: pixels per unit across and down, the unit 1 (the metre) or 0 (none: an
+  // aspect ratio only). A unit of -1 writes no pHYs chunk.
+  int phys_unit = -1;
+  uint32_t x_per_unit = 0, y_per_unit = 0;
 };
 
 // An 8-bit RGB (or RGBA) PNG of the picture.

@@ -1,4 +1,4 @@
-#include "image/webp_write.h"
+#include "image/writers/webp_write.h"
 
 #include <webp/encode.h>
 #include <webp/mux.h>

@@ -1,0 +1,57 @@
+// The HEIF loader against libheif alone, on the 4000 x 3000 picture as HEIC (/0, x265's
+// fastest preset, quality 90) and as AVIF (/1, aom's fastest speed, quality 90). Encoding them
+// takes a while the first time they are asked for.
+//
+//   BM_LibheifFromMemory  libheif reading the bytes and decoding the primary image to
+//                         interleaved RGB: the floor for any loader
+//   BM_DecodeHeif         our decoder on the same bytes: adds a fresh Image and the packing
+//                         of every row into pixel words
+#include <benchmark/benchmark.h>
+#include <libheif/heif.h>
+
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "image/heif.h"
+#include "image/writers/heif_write.h"
+
+namespace {
+
+const std::vector<uint8_t>& HeifBytes(int av1) {
+  static const std::vector<uint8_t> files[2] = {
+      EncodeHeif(BenchPicture(), {HeifLayout::Codec::kHevc}),
+      EncodeHeif(BenchPicture(), {HeifLayout::Codec::kAv1}),
+  };
+  return files[av1];
+}
+
+void BM_LibheifFromMemory(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = HeifBytes(int(state.range(0)));
+  for (auto _ : state) {
+    heif_context* context = heif_context_alloc();
+    heif_context_read_from_memory_without_copy(context, bytes.data(), bytes.size(), nullptr);
+    heif_image_handle* handle = nullptr;
+    heif_context_get_primary_image_handle(context, &handle);
+    heif_image* image = nullptr;
+    heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr);
+    int stride = 0;
+    benchmark::DoNotOptimize(
+        heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride));
+    heif_image_release(image);
+    heif_image_handle_release(handle);
+    heif_context_free(context);
+  }
+  state.counters["file_MB"] = double(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_LibheifFromMemory)->ArgName("av1")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeHeif(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = HeifBytes(int(state.range(0)));
+  for (auto _ : state) {
+    ImagePtr image = DecodePicture(bytes.data(), bytes.size(), OpenHeifRows);
+    benchmark::DoNotOptimize(image->pixels.get());
+  }
+}
+BENCHMARK(BM_DecodeHeif)->ArgName("av1")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The HEIF loader: libheif parses the file from our memory without copying it, decodes the
+// primary image whole (the codecs decode only whole pictures, and a photo is often a grid of
+// separately coded tiles), and we pack its rows into pixel words as they are asked for: red,
+// green, blue bytes by the same shuffle as JPEG rows, or with alpha laid over white.
+//
+// libheif reports errors by return value, each with a message, and never prints or ends the
+// process.
+#include "image/heif.h"
+
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <new>
+
+#include "image/pixel_words.h"
+
+namespace {
+
+struct ContextDeleter {
+  void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HandleDeleter {
+  void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct ImageDeleter {
+  void operator()(heif_image* image) const { heif_image_release(image); }
+};
+struct OptionsDeleter {
+  void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+
+// libheif's message on one line: some of its messages end with a line break of their own.
+bool Report(const heif_error& error) {
+  const char* message =
+      error.message != nullptr && error.message[0] != '\0' ? error.message : "failed";
+  size_t length = std::strlen(message);
+  while (length > 0 && (message[length - 1] == '\n' || message[length - 1] == ' ')) --length;
+  std::fprintf(stderr, "libheif error: %.*s\n", int(length), message);
+  return false;
+}
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+bool Fits(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && uint64_t(width) * uint64_t(height) <= kMaxImagePixels;
+}
+
+class HeifRows : public RowSource {
+ public:
+  // Reads the file and decodes its primary image; false when it fails or is refused.
+  bool Open(const uint8_t* data, size_t size);
+  bool ReadRow(uint32_t* out) override;
+
+ private:
+  std::unique_ptr<heif_image, ImageDeleter> image_;
+  const uint8_t* plane_ = nullptr;  // interleaved red, green, blue (and alpha) bytes
+  int stride_ = 0;
+  bool alpha_ = false, premultiplied_ = false;
+  int32_t next_row_ = 0;
+};
+
+bool HeifRows::Open(const uint8_t* data, size_t size) {
+  std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
+  if (!context) return false;
+  heif_error error = heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr);
+  if (error.code != heif_error_Ok) return Report(error);
+  heif_image_handle* primary = nullptr;
+  error = heif_context_get_primary_image_handle(context.get(), &primary);
+  if (error.code != heif_error_Ok) return Report(error);
+  const std::unique_ptr<heif_image_handle, HandleDeleter> handle(primary);
+  // The stored size, before any decoding; and the size shown, after turning and cropping.
+  if (!Fits(heif_image_handle_get_ispe_width(primary),
+            heif_image_handle_get_ispe_height(primary)) ||
+      !Fits(heif_image_handle_get_width(primary), heif_image_handle_get_height(primary))) {
+    return false;
+  }
+
+  alpha_ = heif_image_handle_has_alpha_channel(primary) != 0;
+  const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(
+      heif_decoding_options_alloc());
+  if (!options) return false;
+  options->convert_hdr_to_8bit = 1;  // 10 and 12-bit pictures come as 8-bit colours too
+  heif_image* decoded = nullptr;
+  error = heif_decode_image(primary, &decoded, heif_colorspace_RGB,
+                            alpha_ ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                            options.get());
+  if (error.code != heif_error_Ok) return Report(error);
+  image_.reset(decoded);
+  const int width = heif_image_get_width(decoded, heif_channel_interleaved);
+  const int height = heif_image_get_height(decoded, heif_channel_interleaved);
+  plane_ = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride_);
+  if (plane_ == nullptr || !Fits(width, height) ||
+      heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved) != 8 ||
+      int64_t(stride_) < int64_t(width) * (alpha_ ? 4 : 3)) {
+    return Report({heif_error_Decoder_plugin_error, heif_suberror_Unspecified,
+                   "the decoded picture is not 8-bit RGB"});
+  }
+  premultiplied_ = alpha_ && heif_image_is_premultiplied_alpha(decoded) != 0;
+  width_ = width;
+  height_ = height;
+  return true;
+}
+
+bool HeifRows::ReadRow(uint32_t* out) {
+  if (next_row_ >= height_) return false;
+  const uint8_t* in = plane_ + size_t(next_row_++) * size_t(stride_);
+  if (!alpha_) {
+    PackRgb(in, out, uint32_t(width_));
+    return true;
+  }
+  for (int32_t x = 0; x < width_; ++x, in += 4) {
+    const uint32_t a = in[3];
+    if (premultiplied_) {
+      out[x] = Word(std::min(in[0] + 255 - a, 255u), std::min(in[1] + 255 - a, 255u),
+                    std::min(in[2] + 255 - a, 255u));
+    } else {
+      out[x] = OverWhite(a << 24 | Word(in[0], in[1], in[2]));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsHeifStart(const uint8_t* data, size_t size) {
+  if (data == nullptr || size < 12 || std::memcmp(data + 4, "ftyp", 4) != 0) return false;
+  static const char* const kBrands[] = {"heic", "heix", "hevc", "heim", "heis",
+                                        "mif1", "msf1", "avif", "avis"};
+  auto known = [&](const uint8_t* brand) {
+    return std::any_of(std::begin(kBrands), std::end(kBrands),
+                       [&](const char* b) { return std::memcmp(brand, b, 4) == 0; });
+  };
+  if (known(data + 8)) return true;
+  // The compatible brands follow the minor version, to the box's end.
+  const size_t end = std::min<size_t>(BigEndian32(data), size);
+  for (size_t at = 16; at + 4 <= end; at += 4) {
+    if (known(data + at)) return true;
+  }
+  return false;
+}
+
+std::unique_ptr<RowSource> OpenHeifRows(const uint8_t* data, size_t size) {
+  std::unique_ptr<HeifRows> rows(new (std::nothrow) HeifRows);
+  if (!rows || data == nullptr || !rows->Open(data, size)) return nullptr;
+  return rows;
+}
