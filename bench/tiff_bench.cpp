@@ -26,47 +26,13 @@ const std::vector<uint8_t>& TiffBytes(int compression) {
   return entry->second;
 }
 
-struct Reader {
-  const uint8_t* data;
-  uint64_t size, at;
-};
-
-tmsize_t Read(thandle_t h, void* out, tmsize_t n) {
-  Reader& r = *static_cast<Reader*>(h);
-  const uint64_t count = std::min<uint64_t>(uint64_t(n), r.size - std::min(r.at, r.size));
-  std::memcpy(out, r.data + r.at, size_t(count));
-  r.at += count;
-  return tmsize_t(count);
-}
-tmsize_t Write(thandle_t, void*, tmsize_t) {
-  return 0;
-}
-toff_t Seek(thandle_t h, toff_t offset, int whence) {
-  Reader& r = *static_cast<Reader*>(h);
-  r.at = (whence == SEEK_CUR ? r.at : whence == SEEK_END ? r.size : 0) + offset;
-  return r.at;
-}
-int Close(thandle_t) {
-  return 0;
-}
-toff_t Size(thandle_t h) {
-  return static_cast<Reader*>(h)->size;
-}
-int Map(thandle_t h, void** base, toff_t* size) {
-  *base = const_cast<uint8_t*>(static_cast<Reader*>(h)->data);
-  *size = static_cast<Reader*>(h)->size;
-  return 1;
-}
-void Unmap(thandle_t, void*, toff_t) {}
-
 void BM_LibtiffFromMemory(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = TiffBytes(int(state.range(0)));
   Buffer<uint32_t> raster = buffer_new<uint32_t>(size_t(kBenchWidth) * kBenchHeight);
   for (auto _ : state) {
-    Reader reader{bytes.data(), bytes.size(), 0};
-    TIFF* tif = TIFFClientOpen("", "r", &reader, Read, Write, Seek, Close, Size, Map, Unmap);
-    TIFFReadRGBAImageOriented(tif, kBenchWidth, kBenchHeight, raster.get(), ORIENTATION_TOPLEFT, 1);
-    TIFFClose(tif);
+    const TiffPtr tif = OpenTiffBytes(bytes.data(), bytes.size());
+    TIFFReadRGBAImageOriented(tif.get(), kBenchWidth, kBenchHeight, raster.get(),
+                              ORIENTATION_TOPLEFT, 1);
     benchmark::DoNotOptimize(raster.get());
   }
   state.counters["file_MB"] = double(bytes.size()) / 1e6;

@@ -60,7 +60,9 @@ toff_t SeekBytes(thandle_t handle, toff_t offset, int whence) {
   return file.position;
 }
 
-int CloseNothing(thandle_t) {
+// libtiff closes what it reads from when it is closed itself.
+int CloseBytes(thandle_t handle) {
+  delete static_cast<FileBytes*>(handle);
   return 0;
 }
 
@@ -86,13 +88,9 @@ int PrintError(TIFF*, void*, const char* module, const char* format, va_list arg
   return 1;  // handled: libtiff's own handler stays quiet
 }
 
-int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) {
+int IgnoreMessage(TIFF*, void*, const char*, const char*, va_list) {
   return 1;
 }
-
-struct TiffCloser {
-  void operator()(TIFF* tif) const { TIFFClose(tif); }
-};
 
 struct OptionsDeleter {
   void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
@@ -173,15 +171,7 @@ void ReadResolution(TIFF* tif, int32_t* x, int32_t* y) {
 
 // Decodes the first page; null when libtiff fails or the picture is refused.
 std::unique_ptr<RowSource> Decode(const uint8_t* data, size_t size) {
-  FileBytes file{data, size, 0};
-  std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
-  if (!options) return nullptr;
-  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), PrintError, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
-  const std::unique_ptr<TIFF, TiffCloser> tif(
-      // No file name: libtiff puts it before many messages, where it would say nothing.
-      TIFFClientOpenExt("", "r", &file, ReadBytes, WriteNothing, SeekBytes, CloseNothing, SizeOf,
-                        MapBytes, UnmapNothing, options.get()));
+  const TiffPtr tif = OpenTiffBytes(data, size);
   if (!tif) return nullptr;
 
   uint32_t width = 0, height = 0;
@@ -237,6 +227,23 @@ std::unique_ptr<RowSource> Decode(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+void TiffCloser::operator()(TIFF* tif) const {
+  TIFFClose(tif);
+}
+
+TiffPtr OpenTiffBytes(const uint8_t* data, size_t size, bool quiet) {
+  std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+  if (!options) return nullptr;
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quiet ? IgnoreMessage : PrintError, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreMessage, nullptr);
+  auto file = std::make_unique<FileBytes>(FileBytes{data, size, 0});
+  // No file name: libtiff puts it before many messages, where it would say nothing.
+  TiffPtr tif(TIFFClientOpenExt("", "r", file.get(), ReadBytes, WriteNothing, SeekBytes, CloseBytes,
+                                SizeOf, MapBytes, UnmapNothing, options.get()));
+  if (tif) file.release();  // closing the TIFF frees it
+  return tif;
+}
 
 std::unique_ptr<RowSource> OpenTiffRows(const uint8_t* data, size_t size) {
   if (data == nullptr) return nullptr;

@@ -30,3 +30,13 @@
 // Opens a TIFF file held in memory and decodes its first page whole; its rows are then handed
 // out from the top. Null when the file is refused (above). `data` must outlive the source.
 std::unique_ptr<RowSource> OpenTiffRows(const uint8_t* data, size_t size);
+
+// libtiff itself, reading a file held in memory (for the loader, and for measuring and fuzzing
+// beside it). Its warnings are dropped; its errors are printed as above, or dropped too when
+// `quiet`. `data` must outlive it. Null when libtiff cannot read the file's first directory.
+typedef struct tiff TIFF;
+struct TiffCloser {
+  void operator()(TIFF* tif) const;
+};
+using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
+TiffPtr OpenTiffBytes(const uint8_t* data, size_t size, bool quiet = false);

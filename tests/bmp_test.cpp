@@ -18,11 +18,8 @@ namespace {
 using Compression = BmpSamples::Compression;
 using Bytes = std::vector<uint8_t>;
 
-ImagePtr Decode(const Bytes& file) {
-  // An exact-size copy, so that a sanitizer sees any read past the end.
-  std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size()]);
-  std::copy(file.begin(), file.end(), copy.get());
-  return DecodePicture(copy.get(), file.size(), OpenBmpRows);
+ImagePtr Decode(const std::vector<uint8_t>& file) {
+  return DecodeExactCopy(file, OpenBmpRows);
 }
 
 // A mask's value widened to 0-255, rounding to nearest.

@@ -28,10 +28,7 @@ uint32_t Expected(const GifPicture& picture, int x, int y) {
 }
 
 ImagePtr Decode(const std::vector<uint8_t>& file) {
-  // An exact-size copy, so that a sanitizer sees any read past the end.
-  std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size()]);
-  std::copy(file.begin(), file.end(), copy.get());
-  return DecodePicture(copy.get(), file.size(), OpenGifRows);
+  return DecodeExactCopy(file, OpenGifRows);
 }
 
 void ExpectPixels(const Image* got, const GifPicture& picture, const std::string& what) {
@@ -60,11 +57,6 @@ GifFrame Frame(int left, int top, int width, int height, int limit, uint32_t see
   for (int i = 0; i < width * height; ++i) frame.indices.push_back(uint8_t(random() % limit));
   return frame;
 }
-
-struct Stderr {
-  Stderr() { testing::internal::CaptureStderr(); }
-  std::string Text() { return testing::internal::GetCapturedStderr(); }
-};
 
 }  // namespace
 

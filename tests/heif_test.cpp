@@ -18,16 +18,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Codec = HeifLayout::Codec;
 
-struct Stderr {
-  Stderr() { testing::internal::CaptureStderr(); }
-  std::string Text() { return testing::internal::GetCapturedStderr(); }
-};
-
-ImagePtr Decode(const Bytes& file) {
-  // An exact-size copy, so that a sanitizer sees any read past the end.
-  std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size()]);
-  std::copy(file.begin(), file.end(), copy.get());
-  return DecodePicture(copy.get(), file.size(), OpenHeifRows);
+ImagePtr Decode(const std::vector<uint8_t>& file) {
+  return DecodeExactCopy(file, OpenHeifRows);
 }
 
 // libheif's own decoding of the primary image, its transformations applied, deeper samples
@@ -204,15 +196,8 @@ TEST(Heif, RefusesWhatItCannotDecode) {
       {"16385 x 16384 stored", with_ispe(16385, 16384), false},
       {"no pixels stored", with_ispe(0, 48), false},
   };
-  for (const Case& c : cases) {
-    Stderr err;
-    EXPECT_EQ(Decode(c.file), nullptr) << c.what;
-    const std::string text = err.Text();
-    if (c.says) {
-      EXPECT_EQ(text.rfind("libheif error: ", 0), 0u) << c.what << ": " << text;
-    } else {
-      EXPECT_EQ(text, "") << c.what;
-    }
+  for (const auto& c : cases) {
+    ExpectRefused(c.file, OpenHeifRows, c.what, c.says ? "libheif error: " : nullptr);
   }
   // Damaged coded data either fails with libheif's word or decodes as the decoder repairs it.
   Stderr err;

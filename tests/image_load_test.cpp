@@ -33,11 +33,6 @@ const char kNotAPicture[] =
     "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, or Targa named "
     ".tga)\n";
 
-struct Stderr {
-  Stderr() { testing::internal::CaptureStderr(); }
-  std::string Text() { return testing::internal::GetCapturedStderr(); }
-};
-
 bool SamePixels(const Image& a, const Image& b) {
   if (a.width != b.width || a.height != b.height) return false;
   for (size_t i = 0; i < a.pixel_count(); ++i) {

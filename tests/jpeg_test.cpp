@@ -99,10 +99,7 @@ uint32_t ReferenceWord(const Reference& ref, size_t i) {
 }
 
 ImagePtr Decode(const std::vector<uint8_t>& file) {
-  // An exact-size copy, so that a sanitizer sees any read past the end.
-  std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size()]);
-  std::copy(file.begin(), file.end(), copy.get());
-  return DecodePicture(copy.get(), file.size(), OpenJpegRows);
+  return DecodeExactCopy(file, OpenJpegRows);
 }
 
 void ExpectLikeReference(const Image& got, const std::vector<uint8_t>& file,
@@ -164,11 +161,6 @@ std::vector<uint8_t> PaddedTo(const Image& picture, size_t size) {
   layout.comment_size = size - bare - 4;  // marker and length take four bytes
   return EncodeJpeg(picture, layout);
 }
-
-struct Stderr {
-  Stderr() { testing::internal::CaptureStderr(); }
-  std::string Text() { return testing::internal::GetCapturedStderr(); }
-};
 
 }  // namespace
 

@@ -65,10 +65,7 @@ uint32_t Expected(const PngSamples& s, int x, int y) {
 }
 
 ImagePtr Decode(const std::vector<uint8_t>& file) {
-  // An exact-size copy, so that a sanitizer sees any read past the end.
-  std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size()]);
-  std::copy(file.begin(), file.end(), copy.get());
-  return DecodePicture(copy.get(), file.size(), OpenPngRows);
+  return DecodeExactCopy(file, OpenPngRows);
 }
 
 void ExpectPixels(const Image* got, const PngSamples& s, const std::string& what) {
@@ -111,11 +108,6 @@ PngSamples Random(Colours colours, int depth, int width, int height, bool trns, 
   }
   return s;
 }
-
-struct Stderr {
-  Stderr() { testing::internal::CaptureStderr(); }
-  std::string Text() { return testing::internal::GetCapturedStderr(); }
-};
 
 }  // namespace
 

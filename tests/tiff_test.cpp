@@ -20,16 +20,8 @@ using Colours = TiffSamples::Colours;
 using Extra = TiffSamples::Extra;
 using Bytes = std::vector<uint8_t>;
 
-struct Stderr {
-  Stderr() { testing::internal::CaptureStderr(); }
-  std::string Text() { return testing::internal::GetCapturedStderr(); }
-};
-
-ImagePtr Decode(const Bytes& file) {
-  // An exact-size copy, so that a sanitizer sees any read past the end.
-  std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size()]);
-  std::copy(file.begin(), file.end(), copy.get());
-  return DecodePicture(copy.get(), file.size(), OpenTiffRows);
+ImagePtr Decode(const std::vector<uint8_t>& file) {
+  return DecodeExactCopy(file, OpenTiffRows);
 }
 
 uint32_t OverWhiteByHand(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha) {
@@ -277,14 +269,7 @@ TEST(Tiff, RefusesWhatItCannotDecode) {
       {"65535 x 65535", with_size(65535, 65535), false},
       {"16385 x 16384", with_size(16385, 16384), false},
   };
-  for (const Case& c : cases) {
-    Stderr err;
-    EXPECT_EQ(Decode(c.file), nullptr) << c.what;
-    const std::string text = err.Text();
-    if (c.says) {
-      EXPECT_EQ(text.rfind("libtiff error: ", 0), 0u) << c.what << ": " << text;
-    } else {
-      EXPECT_EQ(text, "") << c.what;
-    }
+  for (const auto& c : cases) {
+    ExpectRefused(c.file, OpenTiffRows, c.what, c.says ? "libtiff error: " : nullptr);
   }
 }

@@ -39,10 +39,7 @@ ImagePtr Scene(int width, int height, bool alpha) {
 }
 
 ImagePtr Decode(const std::vector<uint8_t>& file) {
-  // An exact-size copy, so that a sanitizer sees any read past the end.
-  std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size()]);
-  std::copy(file.begin(), file.end(), copy.get());
-  return DecodePicture(copy.get(), file.size(), OpenWebpRows);
+  return DecodeExactCopy(file, OpenWebpRows);
 }
 
 // libwebp's own reading of a still file, each pixel over white.
@@ -85,11 +82,6 @@ int Difference(uint32_t a, uint32_t b) {
   }
   return worst;
 }
-
-struct Stderr {
-  Stderr() { testing::internal::CaptureStderr(); }
-  std::string Text() { return testing::internal::GetCapturedStderr(); }
-};
 
 }  // namespace
 
@@ -214,13 +206,6 @@ TEST(Webp, RefusesFilesCutShortDamagedOrOverTheLimit) {
        changed(changed(animation, 24, 0xFFFFFF, 3), 27, 0xFFFFFF, 3), true},
   };
   for (const auto& c : cases) {
-    Stderr err;
-    EXPECT_EQ(Decode(c.file), nullptr) << c.what;
-    const std::string text = err.Text();
-    if (c.says) {
-      EXPECT_EQ(text.rfind("libwebp error: ", 0), 0u) << c.what << ": " << text;
-    } else {
-      EXPECT_EQ(text, "") << c.what;
-    }
+    ExpectRefused(c.file, OpenWebpRows, c.what, c.says ? "libwebp error: " : nullptr);
   }
 }

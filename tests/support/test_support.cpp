@@ -1,5 +1,6 @@
 #include "tests/support/test_support.h"
 
+#include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -102,4 +103,30 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 bool FileExists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
+}
+
+Stderr::Stderr() {
+  testing::internal::CaptureStderr();
+}
+
+std::string Stderr::Text() {
+  return testing::internal::GetCapturedStderr();
+}
+
+ImagePtr DecodeExactCopy(const std::vector<uint8_t>& file, RowOpener open) {
+  std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size()]);
+  std::copy(file.begin(), file.end(), copy.get());
+  return DecodePicture(copy.get(), file.size(), open);
+}
+
+void ExpectRefused(const std::vector<uint8_t>& file, RowOpener open, const std::string& what,
+                   const char* library_line) {
+  Stderr err;
+  EXPECT_EQ(DecodeExactCopy(file, open), nullptr) << what;
+  const std::string text = err.Text();
+  if (library_line != nullptr) {
+    EXPECT_EQ(text.rfind(library_line, 0), 0u) << what << ": " << text;
+  } else {
+    EXPECT_EQ(text, "") << what;
+  }
 }

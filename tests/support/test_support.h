@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "image/row_source.h"
 #include "image/scale.h"
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
@@ -57,3 +58,19 @@ std::ostream& operator<<(std::ostream& out, const PictureSize& size);
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
+
+// What the code under test writes to the standard error stream while it lives.
+struct Stderr {
+  Stderr();
+  std::string Text();
+};
+
+// `open`'s decoding of `file`, from an exact-size copy of its bytes, so that a sanitizer sees
+// any read past their end.
+ImagePtr DecodeExactCopy(const std::vector<uint8_t>& file, RowOpener open);
+
+// `file` must be refused by `open`. A refusal of the library's own comes with its line first
+// on the standard error stream, starting with `library_line` ("libtiff error: "); with no
+// `library_line` (our own refusals: a size over the cap, no pixels) nothing is written there.
+void ExpectRefused(const std::vector<uint8_t>& file, RowOpener open, const std::string& what,
+                   const char* library_line);
