@@ -5,8 +5,14 @@
 //
 // libheif reports errors by return value, each with a message, and never prints or ends the
 // process.
+//
+// libheif is loaded the first time a HEIF file is opened, not linked: with its codecs (x265,
+// aom, dav1d, de265) it takes some 8 ms to load and set up, which a program linked to it would
+// pay at every start, HEIF file or not. For the render tool, started once a picture, that was a
+// sixth of rendering a photograph.
 #include "image/heif.h"
 
+#include <dlfcn.h>
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -19,17 +25,87 @@
 
 namespace {
 
+// The library's name as Debian installs it (package libheif1).
+constexpr const char* kHeifLibrary = "libheif.so.1";
+
+// The functions of libheif the loader calls.
+struct Heif {
+  decltype(&heif_context_alloc) context_alloc;
+  decltype(&heif_context_free) context_free;
+  decltype(&heif_context_read_from_memory_without_copy) context_read_from_memory_without_copy;
+  decltype(&heif_context_get_primary_image_handle) context_get_primary_image_handle;
+  decltype(&heif_image_handle_get_ispe_width) image_handle_get_ispe_width;
+  decltype(&heif_image_handle_get_ispe_height) image_handle_get_ispe_height;
+  decltype(&heif_image_handle_get_width) image_handle_get_width;
+  decltype(&heif_image_handle_get_height) image_handle_get_height;
+  decltype(&heif_image_handle_has_alpha_channel) image_handle_has_alpha_channel;
+  decltype(&heif_image_handle_release) image_handle_release;
+  decltype(&heif_decoding_options_alloc) decoding_options_alloc;
+  decltype(&heif_decoding_options_free) decoding_options_free;
+  decltype(&heif_decode_image) decode_image;
+  decltype(&heif_image_get_width) image_get_width;
+  decltype(&heif_image_get_height) image_get_height;
+  decltype(&heif_image_get_plane_readonly) image_get_plane_readonly;
+  decltype(&heif_image_get_bits_per_pixel_range) image_get_bits_per_pixel_range;
+  decltype(&heif_image_is_premultiplied_alpha) image_is_premultiplied_alpha;
+  decltype(&heif_image_release) image_release;
+};
+
+template <typename Function>
+bool Find(void* library, const char* name, Function* function) {
+  *function = reinterpret_cast<Function>(dlsym(library, name));
+  return *function != nullptr;
+}
+
+// libheif, loaded once; null, said once, when it cannot be loaded.
+const Heif* LoadHeif() {
+  static const Heif* const heif = []() -> const Heif* {
+    void* library = dlopen(kHeifLibrary, RTLD_NOW | RTLD_LOCAL);
+    static Heif h;
+    if (library == nullptr ||
+        !(Find(library, "heif_context_alloc", &h.context_alloc) &&
+          Find(library, "heif_context_free", &h.context_free) &&
+          Find(library, "heif_context_read_from_memory_without_copy",
+               &h.context_read_from_memory_without_copy) &&
+          Find(library, "heif_context_get_primary_image_handle",
+               &h.context_get_primary_image_handle) &&
+          Find(library, "heif_image_handle_get_ispe_width", &h.image_handle_get_ispe_width) &&
+          Find(library, "heif_image_handle_get_ispe_height", &h.image_handle_get_ispe_height) &&
+          Find(library, "heif_image_handle_get_width", &h.image_handle_get_width) &&
+          Find(library, "heif_image_handle_get_height", &h.image_handle_get_height) &&
+          Find(library, "heif_image_handle_has_alpha_channel", &h.image_handle_has_alpha_channel) &&
+          Find(library, "heif_image_handle_release", &h.image_handle_release) &&
+          Find(library, "heif_decoding_options_alloc", &h.decoding_options_alloc) &&
+          Find(library, "heif_decoding_options_free", &h.decoding_options_free) &&
+          Find(library, "heif_decode_image", &h.decode_image) &&
+          Find(library, "heif_image_get_width", &h.image_get_width) &&
+          Find(library, "heif_image_get_height", &h.image_get_height) &&
+          Find(library, "heif_image_get_plane_readonly", &h.image_get_plane_readonly) &&
+          Find(library, "heif_image_get_bits_per_pixel_range", &h.image_get_bits_per_pixel_range) &&
+          Find(library, "heif_image_is_premultiplied_alpha", &h.image_is_premultiplied_alpha) &&
+          Find(library, "heif_image_release", &h.image_release))) {
+      std::fprintf(stderr, "libheif error: %s cannot be loaded (Debian package libheif1)\n",
+                   kHeifLibrary);
+      return nullptr;
+    }
+    return &h;
+  }();
+  return heif;
+}
+
 struct ContextDeleter {
-  void operator()(heif_context* context) const { heif_context_free(context); }
+  void operator()(heif_context* context) const { LoadHeif()->context_free(context); }
 };
 struct HandleDeleter {
-  void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+  void operator()(heif_image_handle* handle) const { LoadHeif()->image_handle_release(handle); }
 };
 struct ImageDeleter {
-  void operator()(heif_image* image) const { heif_image_release(image); }
+  void operator()(heif_image* image) const { LoadHeif()->image_release(image); }
 };
 struct OptionsDeleter {
-  void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+  void operator()(heif_decoding_options* options) const {
+    LoadHeif()->decoding_options_free(options);
+  }
 };
 
 // libheif's message on one line: some of its messages end with a line break of their own.
@@ -65,42 +141,45 @@ class HeifRows : public RowSource {
 };
 
 bool HeifRows::Open(const uint8_t* data, size_t size) {
-  std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
+  const Heif* heif = LoadHeif();
+  if (heif == nullptr) return false;
+  std::unique_ptr<heif_context, ContextDeleter> context(heif->context_alloc());
   if (!context) return false;
-  heif_error error = heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr);
+  heif_error error =
+      heif->context_read_from_memory_without_copy(context.get(), data, size, nullptr);
   if (error.code != heif_error_Ok) return Report(error);
   heif_image_handle* primary = nullptr;
-  error = heif_context_get_primary_image_handle(context.get(), &primary);
+  error = heif->context_get_primary_image_handle(context.get(), &primary);
   if (error.code != heif_error_Ok) return Report(error);
   const std::unique_ptr<heif_image_handle, HandleDeleter> handle(primary);
   // The stored size, before any decoding; and the size shown, after turning and cropping.
-  if (!Fits(heif_image_handle_get_ispe_width(primary),
-            heif_image_handle_get_ispe_height(primary)) ||
-      !Fits(heif_image_handle_get_width(primary), heif_image_handle_get_height(primary))) {
+  if (!Fits(heif->image_handle_get_ispe_width(primary),
+            heif->image_handle_get_ispe_height(primary)) ||
+      !Fits(heif->image_handle_get_width(primary), heif->image_handle_get_height(primary))) {
     return false;
   }
 
-  alpha_ = heif_image_handle_has_alpha_channel(primary) != 0;
+  alpha_ = heif->image_handle_has_alpha_channel(primary) != 0;
   const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(
-      heif_decoding_options_alloc());
+      heif->decoding_options_alloc());
   if (!options) return false;
   options->convert_hdr_to_8bit = 1;  // 10 and 12-bit pictures come as 8-bit colours too
   heif_image* decoded = nullptr;
-  error = heif_decode_image(primary, &decoded, heif_colorspace_RGB,
-                            alpha_ ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                            options.get());
+  error = heif->decode_image(primary, &decoded, heif_colorspace_RGB,
+                             alpha_ ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                             options.get());
   if (error.code != heif_error_Ok) return Report(error);
   image_.reset(decoded);
-  const int width = heif_image_get_width(decoded, heif_channel_interleaved);
-  const int height = heif_image_get_height(decoded, heif_channel_interleaved);
-  plane_ = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride_);
+  const int width = heif->image_get_width(decoded, heif_channel_interleaved);
+  const int height = heif->image_get_height(decoded, heif_channel_interleaved);
+  plane_ = heif->image_get_plane_readonly(decoded, heif_channel_interleaved, &stride_);
   if (plane_ == nullptr || !Fits(width, height) ||
-      heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved) != 8 ||
+      heif->image_get_bits_per_pixel_range(decoded, heif_channel_interleaved) != 8 ||
       int64_t(stride_) < int64_t(width) * (alpha_ ? 4 : 3)) {
     return Report({heif_error_Decoder_plugin_error, heif_suberror_Unspecified,
                    "the decoded picture is not 8-bit RGB"});
   }
-  premultiplied_ = alpha_ && heif_image_is_premultiplied_alpha(decoded) != 0;
+  premultiplied_ = alpha_ && heif->image_is_premultiplied_alpha(decoded) != 0;
   width_ = width;
   height_ = height;
   return true;
