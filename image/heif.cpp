@@ -28,10 +28,15 @@ namespace {
 // The library's name as Debian installs it (package libheif1).
 constexpr const char* kHeifLibrary = "libheif.so.1";
 
+// The side of the largest square picture kMaxImagePixels allows: 16384.
+constexpr int kMaxHeifSide = 16384;
+static_assert(uint64_t(kMaxHeifSide) * kMaxHeifSide == kMaxImagePixels);
+
 // The functions of libheif the loader calls.
 struct Heif {
   decltype(&heif_context_alloc) context_alloc;
   decltype(&heif_context_free) context_free;
+  decltype(&heif_context_set_maximum_image_size_limit) context_set_maximum_image_size_limit;
   decltype(&heif_context_read_from_memory_without_copy) context_read_from_memory_without_copy;
   decltype(&heif_context_get_primary_image_handle) context_get_primary_image_handle;
   decltype(&heif_image_handle_get_ispe_width) image_handle_get_ispe_width;
@@ -65,6 +70,8 @@ const Heif* LoadHeif() {
     if (library == nullptr ||
         !(Find(library, "heif_context_alloc", &h.context_alloc) &&
           Find(library, "heif_context_free", &h.context_free) &&
+          Find(library, "heif_context_set_maximum_image_size_limit",
+               &h.context_set_maximum_image_size_limit) &&
           Find(library, "heif_context_read_from_memory_without_copy",
                &h.context_read_from_memory_without_copy) &&
           Find(library, "heif_context_get_primary_image_handle",
@@ -145,6 +152,11 @@ bool HeifRows::Open(const uint8_t* data, size_t size) {
   if (heif == nullptr) return false;
   std::unique_ptr<heif_context, ContextDeleter> context(heif->context_alloc());
   if (!context) return false;
+  // The primary image's sizes are checked below, but a grid's tiles, or the images it is made
+  // from, state sizes of their own, which libheif decodes at: a file of a thousand bytes can
+  // show 24 x 16 pixels made of a tile of 26482 x 26980, gigabytes. No image in the file may
+  // be wider or taller than a picture under the cap can be square.
+  heif->context_set_maximum_image_size_limit(context.get(), kMaxHeifSide);
   heif_error error =
       heif->context_read_from_memory_without_copy(context.get(), data, size, nullptr);
   if (error.code != heif_error_Ok) return Report(error);

@@ -193,7 +193,7 @@ TEST(Heif, RefusesWhatItCannotDecode) {
   } cases[] = {
       {"cut in its picture", Bytes(good.begin(), good.end() - long(good.size() / 3)), true},
       {"the ftyp box alone", Bytes(good.begin(), good.begin() + 24), true},
-      {"16385 x 16384 stored", with_ispe(16385, 16384), false},
+      {"16385 x 16384 stored", with_ispe(16385, 16384), true},  // libheif's limit, set to the cap
       {"no pixels stored", with_ispe(0, 48), false},
   };
   for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 // nothing allocated behind.
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -11,7 +12,9 @@
 
 namespace {
 
-// The pixels the primary image stores (its ispe box), or 0 when libheif cannot read the file.
+// The pixels the primary image declares, stored (its ispe box) or shown (a grid's output size,
+// say, which a tiny file can make large), whichever is more; 0 when libheif cannot read the
+// file.
 uint64_t DeclaredPixels(const uint8_t* data, size_t size) {
   heif_context* context = heif_context_alloc();
   uint64_t pixels = 0;
@@ -21,6 +24,10 @@ uint64_t DeclaredPixels(const uint8_t* data, size_t size) {
     const int width = heif_image_handle_get_ispe_width(handle);
     const int height = heif_image_handle_get_ispe_height(handle);
     if (width > 0 && height > 0) pixels = uint64_t(width) * uint64_t(height);
+    const int shown_width = heif_image_handle_get_width(handle);
+    const int shown_height = heif_image_handle_get_height(handle);
+    if (shown_width > 0 && shown_height > 0)
+      pixels = std::max(pixels, uint64_t(shown_width) * uint64_t(shown_height));
     heif_image_handle_release(handle);
   }
   heif_context_free(context);
