@@ -2,9 +2,9 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "app/command_line.h"
-#include "app/sonigraf.h"
-#include "app/viewer.h"
+#include "app/run_viewer.h"
+#include "viewer/command_line.h"
+#include "viewer/sonigraf.h"
 
 int main(int argc, char** argv) {
   // The command line is answered before Qt starts, so --help, --version and a wrong option
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     case ViewerCommandLine::Action::kRun:
       break;
   }
-  // Qt is given only the program's name: the arguments are ours (app/command_line.h).
+  // Qt is given only the program's name: the arguments are ours (viewer/command_line.h).
   int qt_argc = argc > 0 ? 1 : 0;
   char* qt_argv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
   QApplication application(qt_argc, qt_argv);

@@ -4,8 +4,12 @@
 #include <QMenuBar>
 
 #include "app/accessibility.h"
-#include "app/commands.h"
+#include "app/menu_keys.h"
 #include "app/picture_view.h"
+#include "app/text_reader.h"
+#include "viewer/commands.h"
+#include "viewer/explore.h"
+#include "viewer/sonigraf.h"
 
 namespace {
 
@@ -17,21 +21,37 @@ const KeyedItem kPictureMenu[] = {
 
 }  // namespace
 
-QMenu* BuildPictureMenu(QMenuBar* bar,
-                        const std::function<QAction*(QMenu*, const char*, int)>& add_command) {
+PictureMenu::PictureMenu(QMenuBar* bar, WindowState& window) : window_(window) {
   // A CheckableMenu, whose items a screen reader reads with their keys as the Sound menu's.
   auto* menu = new CheckableMenu(QObject::tr("P&icture"), bar);
   bar->addMenu(menu);
-  AddKeyedItems(menu, kPictureMenu, add_command);
-  return menu;
+  AddKeyedItems(window, menu, kPictureMenu);
+  const QList<QAction*> actions = menu->actions();
+  items_.assign(actions.begin(), actions.end());
 }
 
-void EnablePictureMenu(const std::function<QAction*(int)>& action, bool have_picture) {
-  for (const KeyedItem& item : kPictureMenu) action(item.id)->setEnabled(have_picture);
+bool PictureMenu::Command(int id) {
+  switch (id) {
+    case kExploreCommand:
+      if (current_image != nullptr) Explore();
+      return true;
+    case kDescribeCommand:
+      if (current_image != nullptr) window_.Say(DescribeColours(*current_image));
+      return true;
+    case kReadTextCommand:
+      window_.Text()->Read();
+      return true;
+  }
+  return false;
 }
 
-void ExploreCommand(PictureView* view) {
+void PictureMenu::Update() {
+  for (QAction* item : items_) item->setEnabled(current_image != nullptr);
+}
+
+void PictureMenu::Explore() {
   // Arriving says where the cursor is; already there, it is said again.
+  PictureView* view = window_.Picture();
   if (view->hasFocus()) {
     view->Arrive();
   } else {

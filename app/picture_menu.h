@@ -2,24 +2,26 @@
 // Its items are read with their keys, and are disabled until a picture is open.
 //
 //   "&Explore" Ctrl+E           the focus goes to the picture, which says where the cursor is
-//   "&Describe colours" Ctrl+D  says what colours the picture mostly has (app/explore.h)
+//   "&Describe colours" Ctrl+D  says what colours the picture mostly has (viewer/explore.h)
 //   "Read &text" Ctrl+T         reads the text in the picture (app/text_reader.h)
 #pragma once
 
-#include <QMenu>
-#include <functional>
+#include <vector>
 
-#include "app/keyed_menu.h"
+#include "app/window_state.h"
 
-class PictureView;
 class QMenuBar;
 
-// Builds the menu into `bar`; its items are made with `add_command` (text and command id).
-QMenu* BuildPictureMenu(QMenuBar* bar,
-                        const std::function<QAction*(QMenu*, const char*, int)>& add_command);
+class PictureMenu : public MenuPart {
+ public:
+  PictureMenu(QMenuBar* bar, WindowState& window);
 
-// Enables the menu's items when there is a picture.
-void EnablePictureMenu(const std::function<QAction*(int)>& action, bool have_picture);
+  bool Command(int id) override;
+  void Update() override;
 
-// Carries out Explore on `view`. Describe is said by the window, which holds the picture.
-void ExploreCommand(PictureView* view);
+ private:
+  void Explore();
+
+  WindowState& window_;
+  std::vector<QAction*> items_;
+};

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "app/qt_image.h"
 #include "image/scale.h"
 #include "sound/sound.h"
 #include "sound/tone.h"
@@ -34,12 +35,7 @@ QImage ShownImage(const Image* picture) {
     if (!scaled) return {};
     shown = scaled.get();
   }
-  QImage image(shown->width, shown->height, QImage::Format_RGB32);
-  for (int y = 0; y < shown->height; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < shown->width; ++x) line[x] = 0xFF000000u | shown->at(x, y);
-  }
-  return image;
+  return ToQImage(*shown);
 }
 
 // A cell of the picture, to a screen reader. It has no object of its own: the control answers

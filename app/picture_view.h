@@ -1,4 +1,4 @@
-// The picture in the window, explored from the keyboard (app/explore.h holds the grid, the
+// The picture in the window, explored from the keyboard (viewer/explore.h holds the grid, the
 // cursor and what is said; this control only draws, takes keys and tells).
 //
 // It shows the picture scaled to fit 320 x 240, for a sighted helper, with the cursor's cell
@@ -29,7 +29,7 @@
 #include <map>
 #include <string>
 
-#include "app/explore.h"
+#include "viewer/explore.h"
 
 class PictureView : public QWidget {
   Q_OBJECT

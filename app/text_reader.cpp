@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "app/sonigraf.h"
+#include "app/text_window.h"
 #include "text/recognition.h"
+#include "viewer/sonigraf.h"
 
-TextReader::TextReader(QWidget* window, Calls calls)
-    : QObject(window), window_(window), calls_(std::move(calls)) {
+TextReader::TextReader(WindowState& window, QObject* parent) : QObject(parent), window_(window) {
   // A reading's thread only asks the window's thread to look.
   reading_ = std::make_unique<TextReading>([this] {
     QMetaObject::invokeMethod(
@@ -15,7 +15,7 @@ TextReader::TextReader(QWidget* window, Calls calls)
   });
   progress_.setInterval(std::chrono::seconds(kReadingProgressSeconds));
   connect(&progress_, &QTimer::timeout, this, [this] {
-    if (reading_->reading()) calls_.say(ReadingProgressText(reading_->Progress()));
+    if (reading_->reading()) window_.Say(ReadingProgressText(reading_->Progress()));
   });
   retry_.setInterval(std::chrono::milliseconds(200));
   retry_.setSingleShot(true);
@@ -40,7 +40,7 @@ void TextReader::SetProgressInterval(std::chrono::milliseconds interval) {
 void TextReader::Read() {
   if (current_image == nullptr) return;
   if (reading_->reading()) {
-    calls_.say(ReadingProgressText(reading_->Progress()));
+    window_.Say(ReadingProgressText(reading_->Progress()));
     return;
   }
   if (reading_->kept()) {
@@ -51,18 +51,18 @@ void TextReader::Read() {
   const std::vector<std::string> missing =
       MissingTextLanguages(TextLanguageCodes(kDefaultTextLanguage));
   if (!missing.empty()) {
-    calls_.show_error(MissingLanguageText(missing.front()) + "\n");
+    window_.ShowError(MissingLanguageText(missing.front()) + "\n");
     return;
   }
   reading_->Start(*current_image, current_resolution, current_image_name);
-  calls_.say(kReadingText);
+  window_.Say(kReadingText);
   progress_.start();
 }
 
 bool TextReader::Stop() {
   if (!reading_->Stop()) return false;
   progress_.stop();
-  calls_.say(kReadingStoppedText);
+  window_.Say(kReadingStoppedText);
   return true;
 }
 
@@ -83,12 +83,12 @@ bool TextReader::SomethingInTheWay() const {
   if (QApplication::activePopupWidget() != nullptr) return true;
   // The viewer's own window runs modally; any other modal window is a dialog over it.
   QWidget* modal = QApplication::activeModalWidget();
-  return modal != nullptr && modal != window_->window();
+  return modal != nullptr && modal != window_.Owner();
 }
 
 void TextReader::Show(const TextReading::Found& found) {
   if (found.outcome == TextOutcome::kRead && !HasText(found.text)) {
-    calls_.say(NoTextFoundText(found.name));
+    window_.Say(NoTextFoundText(found.name));
     return;
   }
   if (SomethingInTheWay()) {
@@ -97,8 +97,12 @@ void TextReader::Show(const TextReading::Found& found) {
     return;
   }
   if (found.outcome == TextOutcome::kRead) {
-    calls_.show_text(found.name, found.text);
+    // Back from the text, the window is heard with its facts, not with "Reading text".
+    window_.TellFacts(false);
+    QWidget* before = window_.FocusedControl();
+    ShowTextWindow(window_.Owner(), found.name, found.text);
+    window_.ReturnFocus(before);
   } else {
-    calls_.show_error(ReadTextErrorText(found.name));
+    window_.ShowError(ReadTextErrorText(found.name));
   }
 }

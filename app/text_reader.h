@@ -1,5 +1,5 @@
 // The window's side of reading text: the Read text command, Escape and the opening of another
-// picture turned into readings (app/text_reading.h); "Reading text" said at once and its
+// picture turned into readings (viewer/text_reading.h); "Reading text" said at once and its
 // progress every few seconds; and at the end, the text window, or "No text found in NAME".
 //
 // What was found is shown when nothing else is in the way: while a menu or another dialog is
@@ -9,28 +9,20 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "app/text_reading.h"
-
-class QWidget;
+#include "app/window_state.h"
+#include "viewer/text_reading.h"
 
 class TextReader : public QObject {
   Q_OBJECT
 
  public:
-  // What the reader asks of the window it reads for.
-  struct Calls {
-    std::function<void(const std::string&)> say;         // spoken, and in the status line
-    std::function<void(const std::string&)> show_error;  // the error box
-    std::function<void(const std::string& name, const std::string& text)> show_text;
-  };
-
-  // Reads the current picture (app/sonigraf.h) for `window`.
-  TextReader(QWidget* window, Calls calls);
+  // Reads the current picture (viewer/sonigraf.h) for `window`, which says what the reader
+  // says, shows its error box and owns the text window.
+  TextReader(WindowState& window, QObject* parent);
   ~TextReader() override;
 
   // Read text: starts reading the current picture, says how far the reading is when one runs,
@@ -53,8 +45,7 @@ class TextReader : public QObject {
   void Show(const TextReading::Found& found);
   bool SomethingInTheWay() const;
 
-  QWidget* window_;
-  Calls calls_;
+  WindowState& window_;
   QTimer progress_;
   QTimer retry_;
   std::optional<TextReading::Found> waiting_;  // found, to be shown once nothing is in the way

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <string_view>
 
-#include "app/text_reading.h"
+#include "viewer/text_reading.h"
 
 TextWindow::TextWindow(QWidget* owner, const std::string& name, const std::string& text)
     : QDialog(owner) {

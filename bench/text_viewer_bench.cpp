@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/commands.h"
 #include "app/main_window.h"
 #include "app/text_reader.h"
+#include "viewer/commands.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/settings.h"
 #include "image/writers/png_write.h"
 #include "image/writers/targa_write.h"
 #include "tests/support/test_support.h"
+#include "viewer/command_line.h"
+#include "viewer/settings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Exploring a picture without a window: the grid, the cursor's moves, the zoom, where the sound
 // starts from the cursor, and what Describe says.
-#include "app/explore.h"
+#include "viewer/explore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The settings file, read from memory and from disk, and written safely.
-#include "app/settings.h"
+#include "viewer/settings.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -272,6 +272,8 @@ TEST_F(TextViewer, EscapeStopsTheReadingAndTheSound) {
   Write("page.png", page);
   ASSERT_TRUE(Open("page.png").empty());
   Spoken spoken(window_->Status());
+  // No progress is said before Escape, however long the page's layout takes on a busy machine.
+  window_->Text()->SetProgressInterval(std::chrono::hours(1));
   std::vector<Shown> shown = TextWindows([&] {
     Press(Qt::Key_F5);
     Press(Qt::CTRL | Qt::Key_T);

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/picture_view.h"
-#include "app/sonigraf.h"
 #include "image/writers/targa_write.h"
 #include "sound/preferences.h"
 #include "sound/scan.h"
@@ -23,6 +22,7 @@
 #include "sound/tone.h"
 #include "tests/support/test_support.h"
 #include "tests/support/viewer_harness.h"
+#include "viewer/sonigraf.h"
 
 namespace {
 

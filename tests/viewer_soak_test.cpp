@@ -16,8 +16,6 @@
 #include <tuple>
 #include <vector>
 
-#include "app/preference_table.h"
-#include "app/sonigraf.h"
 #include "image/jpeg.h"
 #include "image/writers/gif_write.h"
 #include "image/writers/jpeg_write.h"
@@ -30,6 +28,8 @@
 #include "tests/support/bad_files.h"
 #include "tests/support/test_support.h"
 #include "tests/support/viewer_harness.h"
+#include "viewer/preference_table.h"
+#include "viewer/sonigraf.h"
 
 // The soak reads the allocator's own count of the bytes held: AddressSanitizer's when it
 // owns the heap, glibc's otherwise.

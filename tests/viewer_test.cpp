@@ -31,14 +31,11 @@
 #include <set>
 #include <utility>
 
-#include "app/banner.h"
 #include "app/main_window.h"
 #include "app/open_dialog.h"
 #include "app/picture_view.h"
-#include "app/preference_table.h"
+#include "app/run_viewer.h"
 #include "app/save_dialog.h"
-#include "app/sonigraf.h"
-#include "app/viewer.h"
 #include "image/heif.h"
 #include "image/jpeg.h"
 #include "image/scale.h"
@@ -54,6 +51,9 @@
 #include "sound/sound.h"
 #include "tests/support/test_support.h"
 #include "tests/support/viewer_harness.h"
+#include "viewer/banner.h"
+#include "viewer/preference_table.h"
+#include "viewer/sonigraf.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-// Writes the program's icon (app/icon.h) as a PNG file of the given size, for the build to
+// Writes the program's icon (viewer/icon.h) as a PNG file of the given size, for the build to
 // install in the desktop's icon theme.
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/icon.h"
 #include "image/writers/png_write.h"
 #include "image/writers/targa_write.h"
+#include "viewer/icon.h"
 
 int main(int argc, char** argv) {
   const int size = argc == 3 ? std::atoi(argv[1]) : 0;

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/preference_table.h"
-#include "app/settings.h"
 #include "tests/fuzz/fuzz_util.h"
+#include "viewer/preference_table.h"
+#include "viewer/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ExactCopy bytes(data, size);

@@ -10,12 +10,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/preference_table.h"
-#include "app/sonigraf.h"
 #include "image/writers/targa_write.h"
 #include "sound/preferences.h"
 #include "sound/sound.h"
 #include "sound/waveform.h"
+#include "viewer/preference_table.h"
+#include "viewer/sonigraf.h"
 
 std::vector<Message> Messages(const std::function<void()>& action) {
   std::vector<Message> seen;

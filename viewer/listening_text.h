@@ -23,3 +23,7 @@ std::string FactsText(std::string_view file_name, int32_t width, int32_t height,
 // "Stopped, " and the picture's facts while it is not playing, and "No picture" before any is open
 // (`facts` empty).
 std::string WhereText(const SoundPlace& sound, std::string_view facts);
+
+// FactsText of the current picture (viewer/sonigraf.h) and its sound; empty before the first
+// picture.
+std::string PictureFacts();

@@ -21,5 +21,5 @@ enum CommandId : int {
   kExploreCommand = 40033,
   kDescribeCommand = 40034,
   kReadTextCommand = 40035,
-  // The preference commands' ids are in app/preference_table.h.
+  // The preference commands' ids are in viewer/preference_table.h.
 };

@@ -4,14 +4,14 @@
 #include <map>
 #include <string>
 
-#include "app/banner.h"
-#include "app/braille.h"
-#include "app/icon.h"
-#include "app/listening_text.h"
-#include "app/sonigraf.h"
-#include "app/sound_saving.h"
-#include "app/title.h"
 #include "sound/preferences.h"
+#include "viewer/banner.h"
+#include "viewer/braille.h"
+#include "viewer/icon.h"
+#include "viewer/listening_text.h"
+#include "viewer/sonigraf.h"
+#include "viewer/sound_saving.h"
+#include "viewer/title.h"
 
 TEST(Title, ShowsTheFileNamePartOfThePath) {
   struct Case {

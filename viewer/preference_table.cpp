@@ -1,4 +1,4 @@
-#include "app/preference_table.h"
+#include "viewer/preference_table.h"
 
 const PreferenceItem* FindPreferenceItem(int id) {
   for (const PreferenceItem& item : kPreferenceItems) {

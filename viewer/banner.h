@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "app/braille.h"
 #include "image/image.h"
+#include "viewer/braille.h"
 
 constexpr int kBannerWidth = 354;
 constexpr int kBannerHeight = 48;

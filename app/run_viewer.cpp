@@ -1,9 +1,9 @@
-#include "app/viewer.h"
+#include "app/run_viewer.h"
 
 #include "app/main_window.h"
 #include "app/message_box.h"
-#include "app/sonigraf.h"
 #include "sound/sound.h"
+#include "viewer/sonigraf.h"
 
 int RunViewer(const std::optional<std::string>& picture) {
   if (!SoundOpen()) {

@@ -1,4 +1,4 @@
-#include "app/explore.h"
+#include "viewer/explore.h"
 
 #include <algorithm>
 #include <array>

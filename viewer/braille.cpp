@@ -1,4 +1,4 @@
-#include "app/braille.h"
+#include "viewer/braille.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Sonigraf's viewer: the program-wide state and the texts the window shows.
 //
 // The viewer holds one picture at a time. Its path arrives from the Open dialog or a drop
-// into current_path, OpenImage (app/image_opening.h) loads it into current_image and the
+// into current_path, OpenImage (viewer/image_opening.h) loads it into current_image and the
 // sound output rebuilds the sound from it. Everything runs on the window's thread.
 #pragma once
 

@@ -1,10 +1,10 @@
-#include "app/sound_saving.h"
+#include "viewer/sound_saving.h"
 
-#include "app/sonigraf.h"
-#include "app/title.h"
 #include "sound/picture_sound.h"
 #include "sound/preferences.h"
 #include "sound/wav.h"
+#include "viewer/sonigraf.h"
+#include "viewer/title.h"
 
 std::string SuggestedSoundPath(std::string_view last_path, std::string_view picture_name) {
   std::string path(last_path.substr(0, last_path.size() - FileNamePart(last_path).size()));

@@ -1,6 +1,6 @@
-#include "app/title.h"
+#include "viewer/title.h"
 
-#include "app/sonigraf.h"
+#include "viewer/sonigraf.h"
 
 std::string TitleText(std::string_view file_name) {
   std::string title = kProgramName;

@@ -1,4 +1,4 @@
-#include "app/banner.h"
+#include "viewer/banner.h"
 
 #include <algorithm>
 #include <cmath>

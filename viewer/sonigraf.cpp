@@ -1,4 +1,4 @@
-#include "app/sonigraf.h"
+#include "viewer/sonigraf.h"
 
 #include <cstring>
 

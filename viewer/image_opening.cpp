@@ -1,9 +1,9 @@
-#include "app/image_opening.h"
+#include "viewer/image_opening.h"
 
-#include "app/sonigraf.h"
-#include "app/title.h"
 #include "image/image_load.h"
 #include "sound/sound.h"
+#include "viewer/sonigraf.h"
+#include "viewer/title.h"
 
 std::string LoadErrorText(std::string_view path) {
   std::string text = "Error loading ";

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "viewer/settings.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/preference_table.h"
+#include "viewer/preference_table.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "app/icon.h"
+#include "viewer/icon.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/banner.h"
-#include "app/braille.h"
+#include "viewer/banner.h"
+#include "viewer/braille.h"
 
 namespace {
 

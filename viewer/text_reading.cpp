@@ -1,4 +1,4 @@
-#include "app/text_reading.h"
+#include "viewer/text_reading.h"
 
 #include <algorithm>
 

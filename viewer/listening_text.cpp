@@ -1,6 +1,7 @@
-#include "app/listening_text.h"
+#include "viewer/listening_text.h"
 
 #include "sound/preferences.h"
+#include "viewer/sonigraf.h"
 
 std::string SecondsText(size_t samples, int32_t rate) {
   // Tenths of a second in whole numbers, rounded half up: no floating point, and so no
@@ -40,4 +41,9 @@ std::string WhereText(const SoundPlace& sound, std::string_view facts) {
   text += SecondsText(sound.position, sound.rate) + " of " + SecondsText(sound.length, sound.rate);
   text += " seconds";
   return text;
+}
+
+std::string PictureFacts() {
+  if (current_image == nullptr) return "";
+  return FactsText(current_image_name, current_image->width, current_image->height, SoundWhere());
 }

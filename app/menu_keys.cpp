@@ -1,0 +1,10 @@
+#include "app/menu_keys.h"
+
+#include <QAction>
+#include <QMenu>
+
+void AddKeyedItem(WindowState& window, QMenu* menu, const KeyedItem& item) {
+  QAction* action = window.AddCommand(menu, item.text, item.id);
+  action->setText(action->text() + '\t' + QString::fromUtf8(item.key_name));
+  action->setShortcut(QKeySequence(item.key));
+}

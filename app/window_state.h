@@ -1,0 +1,70 @@
+// How the window is put together: the main window (app/main_window.h) lays out the controls
+// and holds the program's state in view; each menu is a part of its own (app/file_menu.h,
+// app/sound_menu.h, app/picture_menu.h, app/preferences_menu.h, app/help_menu.h) that makes
+// its items and carries out their commands.
+//
+// A part talks to the window through WindowState alone, never to another part: what it may
+// ask for is the current picture's controls (the picture explored, its text reader), the
+// status line (what is said), the focus, the error box and the busy pointer. The program's
+// state itself (current_image, the sound, the preferences) is the plain code's, below the
+// window (viewer/sonigraf.h, sound/sound.h), and every part reads it there.
+#pragma once
+
+#include <string>
+
+class PictureView;
+class QAction;
+class QMenu;
+class QWidget;
+class TextReader;
+
+class WindowState {
+ public:
+  virtual ~WindowState() = default;
+
+  // Makes the item `text` (with its & mnemonic) for command `id` at the end of `menu`.
+  // Choosing it carries out the command through the window, which finds it again by its id.
+  virtual QAction* AddCommand(QMenu* menu, const char* text, int id) = 0;
+
+  // The window, which owns the dialogs and message boxes a command shows.
+  virtual QWidget* Owner() = 0;
+  // The control that has the focus, to be given it back after a dialog.
+  virtual QWidget* FocusedControl() = 0;
+  // After a dialog or message box: the window active again, and `control` focused (the
+  // window itself when it is no control of the window).
+  virtual void ReturnFocus(QWidget* control) = 0;
+  // The same with Play focused: where a new picture's sound waits.
+  virtual void FocusPlay() = 0;
+
+  // Shows `text` in the status line and has the screen reader speak it.
+  virtual void Say(const std::string& text) = 0;
+  // Shows `text`, to be heard as the window becomes active again after a dialog or a menu.
+  virtual void SayOnReturn(const std::string& text) = 0;
+  // The current picture's facts, said now or as the window becomes active again.
+  virtual void TellFacts(bool now) = 0;
+  // The error box over the window, the focus back where it was afterwards.
+  virtual void ShowError(const std::string& text) = 0;
+  // The busy pointer, and the normal one again.
+  virtual void SetBusy(bool busy) = 0;
+
+  // Opens `path` as the Open command opens the file the user chose.
+  virtual void OpenPicture(const std::string& path) = 0;
+  // Escape: stops what the window is doing beside the sound (a reading of the text).
+  virtual void StopWork() = 0;
+  // Closes the window, as its close box does.
+  virtual void Close() = 0;
+
+  // The picture, explored from the keyboard, and the reader of its text.
+  virtual PictureView* Picture() const = 0;
+  virtual TextReader* Text() const = 0;
+};
+
+// A menu of the window.
+class MenuPart {
+ public:
+  virtual ~MenuPart() = default;
+  // Carries out command `id` when it is one of this menu's; false when it is not.
+  virtual bool Command(int id) = 0;
+  // Brings the items' states (enabled, checked) up to date with the program's state.
+  virtual void Update() {}
+};
