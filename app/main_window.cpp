@@ -85,7 +85,7 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent, kWindowFlags) {
       tr("Open a picture from the File menu, or drop one here, and Play sounds it."));
 
   text_ = new TextReader(*this, this);
-  opener_ = new PictureOpener(*this, *this, this);
+  opener_ = new PictureOpener(*this, this);
   connect(opener_, &PictureOpener::Ended, this, &MainWindow::UpdateCommands);
   SetTitle(TitleText(""));
   UpdateCommands();
@@ -102,6 +102,10 @@ void MainWindow::SetFileChooser(FileChooser chooser) {
 
 void MainWindow::SetSoundFileChooser(FileChooser chooser) {
   file_menu_->SetSoundFileChooser(std::move(chooser));
+}
+
+void MainWindow::SetLoaderMaker(PictureOpener::LoaderMaker maker) {
+  opener_->SetLoaderMaker(std::move(maker));
 }
 
 void MainWindow::BuildContent(QWidget* content) {
@@ -173,6 +177,7 @@ void MainWindow::OpenPicture(const std::string& path) {
 }
 
 void MainWindow::StopWork() {
+  opener_->Abandon();
   text_->Stop();
 }
 

@@ -14,18 +14,17 @@
 #include <vector>
 
 #include "app/file_menu.h"
+#include "app/picture_opener.h"
 #include "app/window_state.h"
-#include "viewer/image_opening.h"
 
 class QAction;
 class QPushButton;
 class QLabel;
-class PictureOpener;
 class PictureView;
 class StatusLine;
 class TextReader;
 
-class MainWindow : public QDialog, public WindowState, public PictureWindow {
+class MainWindow : public QDialog, public WindowState {
   Q_OBJECT
 
  public:
@@ -39,6 +38,8 @@ class MainWindow : public QDialog, public WindowState, public PictureWindow {
   // test standing in for the user.
   void SetFileChooser(FileChooser chooser);
   void SetSoundFileChooser(FileChooser chooser);
+  // How the pictures opened are loaded: from their files, or by a test's stand-in.
+  void SetLoaderMaker(PictureOpener::LoaderMaker maker);
 
   // Carries out the command `id`; ids that are no command are ignored.
   void Command(int id);
@@ -49,6 +50,8 @@ class MainWindow : public QDialog, public WindowState, public PictureWindow {
   QPushButton* StopButton() const { return stop_; }
   QLabel* Banner() const { return banner_; }
   QLabel* Status() const;
+  // Opens the pictures chosen, named and dropped.
+  PictureOpener* Opener() const { return opener_; }
 
   // WindowState
   QAction* AddCommand(QMenu* menu, const char* text, int id) override;
@@ -69,7 +72,6 @@ class MainWindow : public QDialog, public WindowState, public PictureWindow {
   PictureView* Picture() const override { return picture_; }
   TextReader* Text() const override { return text_; }
 
-  // PictureWindow
   void SetBusy(bool busy) override;
   void ShowError(const std::string& text) override;
   void SetTitle(const std::string& title) override;

@@ -1,14 +1,23 @@
 // Opening pictures in the window: a file chosen in the Open dialog, named on the command line
-// or dropped on the window.
+// or dropped on the window. The picture is loaded on a thread of its own
+// (viewer/image_opening.h), so that the window goes on answering meanwhile: the menus, Where
+// am I, Play and Stop of the sound there is.
 //
-// A picture opened by the menu or the command line is made ready: the new title, its facts
-// heard as the window becomes active again, the sound made and waiting for Play, which has
-// the focus. A dropped picture starts sounding at once and its facts are spoken. A picture
-// that cannot be opened gets the error box over the window, the focus going back where it
-// was, and the picture before it stays with its title and sound (viewer/image_opening.h).
+// While a load runs the pointer is busy, and when it takes more than half a second "Opening
+// NAME" is said, once. Escape abandons it, saying "Opening stopped"; opening another picture
+// abandons it too. Either way the picture before it stays, with its title, sound and text.
+//
+// When the load ends the picture is made current, as the Open command always made it: the new
+// title, the sound made, a reading of the last picture's text forgotten. Opened by the menu or
+// the command line, its sound waits for Play, which has the focus, and its facts are heard with
+// the window (said, after "Opening NAME"); dropped, it starts sounding at once, and its facts
+// are said. A picture that cannot be loaded gets the error box over the window,
+// the focus going back where it was.
 #pragma once
 
 #include <QObject>
+#include <QTimer>
+#include <functional>
 #include <string>
 
 #include "app/window_state.h"
@@ -20,9 +29,10 @@ class PictureOpener : public QObject {
   Q_OBJECT
 
  public:
-  // Opens pictures into `window`, whose title, busy pointer and error box `picture_window`
-  // shows.
-  PictureOpener(WindowState& window, PictureWindow& picture_window, QObject* parent);
+  // How a file is loaded: FileLoader, or a test's stand-in.
+  using LoaderMaker = std::function<PictureLoader(std::string path)>;
+
+  PictureOpener(WindowState& window, QObject* parent);
 
   // Opens `path` as the Open command opens the file the user chose.
   void Open(const std::string& path);
@@ -33,15 +43,33 @@ class PictureOpener : public QObject {
   // never hold up the program the file was dragged from.
   void Drop(const QMimeData& data);
 
+  // Escape: abandons the opening, saying so. True when there was one.
+  bool Abandon();
+  // True while a picture is being loaded.
+  bool opening() const { return opening_.opening(); }
+  // How many loads have not ended, abandoned ones included.
+  int Unfinished() const { return opening_.Unfinished(); }
+
+  void SetLoaderMaker(LoaderMaker maker) { loader_maker_ = std::move(maker); }
+
  signals:
   // An opening has ended, opened or not: the commands' states may have changed.
   void Ended();
 
  private:
-  // After a picture opened: the picture shown and explored, and a reading of the last one's
-  // text stopped.
-  void ShowPicture();
+  // What happens once the picture is there.
+  enum class Then { kWaitForPlay, kPlay };
+
+  void Start(const std::string& path, Then then);
+  // On the window's thread, when a load may have ended.
+  void Finish();
+  void SetBusy(bool busy);
 
   WindowState& window_;
-  PictureWindow& picture_window_;
+  LoaderMaker loader_maker_;
+  Then then_ = Then::kWaitForPlay;
+  QTimer slow_;
+  bool said_opening_ = false;  // "Opening NAME" has been said of the opening that counts
+  bool busy_ = false;
+  PictureOpening opening_;  // last: its loads' calls go before the rest
 };

@@ -46,10 +46,13 @@ class WindowState {
   virtual void ShowError(const std::string& text) = 0;
   // The busy pointer, and the normal one again.
   virtual void SetBusy(bool busy) = 0;
+  // The window's title.
+  virtual void SetTitle(const std::string& title) = 0;
 
   // Opens `path` as the Open command opens the file the user chose.
   virtual void OpenPicture(const std::string& path) = 0;
-  // Escape: stops what the window is doing beside the sound (a reading of the text).
+  // Escape: stops what the window is doing beside the sound (an opening, a reading of the
+  // text).
   virtual void StopWork() = 0;
   // Closes the window, as its close box does.
   virtual void Close() = 0;

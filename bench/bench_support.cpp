@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 
+#include "image/writers/heif_write.h"
 #include "image/writers/jpeg_write.h"
 #include "image/writers/targa_write.h"
 
@@ -51,15 +52,18 @@ const std::string& BenchFile(const std::string& suffix, const std::vector<uint8_
   return entry->second;
 }
 
-// `sonigraf_bench --write-jpeg PATH` (or --write-targa) writes the benchmarks' picture as a
-// JPEG (or Targa) file to PATH and exits; bench/compare.sh uses them. Otherwise the benchmarks
-// run.
+// `sonigraf_bench --write-jpeg PATH` (or --write-targa, --write-heic) writes the benchmarks'
+// picture as a JPEG (or Targa, or HEIC) file to PATH and exits; bench/compare.sh uses them.
+// Otherwise the benchmarks run.
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--write-jpeg") == 0) {
     return WriteFileBytes(argv[2], BenchJpegBytes()) ? 0 : 1;
   }
   if (argc == 3 && std::strcmp(argv[1], "--write-targa") == 0) {
     return WriteFileBytes(argv[2], EncodeTarga(BenchPicture())) ? 0 : 1;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--write-heic") == 0) {
+    return WriteFileBytes(argv[2], EncodeHeif(BenchPicture(), {HeifLayout::Codec::kHevc})) ? 0 : 1;
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -146,11 +146,16 @@ for threads in 1 all; do
   done
 done
 
-# The viewer reading the photographed page: the window's thread stays free (Read text returns
-# at once, and the window's loop answers on time while Tesseract works).
+# The viewer opening a photo and reading the photographed page: the window's thread stays free
+# (Open and Read text return at once, and the window's loop answers on time while the picture
+# is decoded and while Tesseract works).
 viewer_bench="$build/bench/sonigraf-text-viewer-bench"
 if [[ -x "$viewer_bench" ]]; then
   echo
+  # Opening the picture as a HEIC, the slowest kind to decode: the window answers meanwhile.
+  "$writer" --write-heic "$work/picture.heic"
+  echo "the viewer opening picture.heic:"
+  QT_QPA_PLATFORM=offscreen "$viewer_bench" --open-only "$work/picture.heic" 2>/dev/null
   for limit in "OMP_THREAD_LIMIT=1" ""; do
     echo "the viewer reading page.jpg${limit:+, $limit}:"
     env $limit QT_QPA_PLATFORM=offscreen "$viewer_bench" "$work/page.jpg" 2>/dev/null

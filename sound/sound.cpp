@@ -47,6 +47,12 @@ void SoundUpdate(const Image* image) {
     ImageRows rows(*image);
     MakePictureSound(rows, preferences, &sound, std::move(spare), spare_count);
   }
+  SoundAdopt(std::move(sound));
+}
+
+void SoundAdopt(PictureSound sound) {
+  const Preferences& preferences = current_preferences;
+  sample_free(current_sample);
   current_sample = sample_adopt(std::move(sound.samples), sound.count, sound.offset);
   sample_set_defaults(current_sample, preferences.sample_rate);
   sample_set_loop_mode(current_sample, preferences.loop_mode);

@@ -8,6 +8,7 @@
 
 #include "image/image.h"
 #include "sound/mixer.h"
+#include "sound/picture_sound.h"
 
 // The sample built from the current picture, or null while there is none.
 extern Sample* current_sample;
@@ -24,6 +25,10 @@ void SoundClose();
 // played at the sample rate in the loop mode. Starts nothing; freeing the old sample silences its
 // voice. A null image, a picture of no pixels or a lack of memory leaves current_sample null.
 void SoundUpdate(const Image* image);
+// Makes `sound` the current sample, as SoundUpdate makes the one it builds, played at the
+// sample rate in the loop mode: for a sound made with the current preferences away from the
+// window's thread (MakePictureSound).
+void SoundAdopt(PictureSound sound);
 // Stops the current voice, then starts the current sample from its beginning, if there is one,
 // and keeps its voice in current_voice. With no sample it only stops.
 void SoundPlay();

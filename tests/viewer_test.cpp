@@ -905,7 +905,10 @@ TEST_F(Viewer, TheOpenDialogTakesATypedNameAndLeavesTheFolder) {
     static_cast<QDialog*>(dialog)->accept();  // as the Open button does
   });
   typist.start();
-  const std::vector<Message> messages = Messages([&] { window_->Action(40001)->trigger(); });
+  const std::vector<Message> messages = Messages([&] {
+    window_->Action(40001)->trigger();
+    WaitForOpening();
+  });
   EXPECT_EQ(started_in, folder);
   EXPECT_EQ(mode, QFileDialog::AnyFile);
   EXPECT_EQ(filters, (QStringList{"Pictures (*.jpg *.jpeg *.png *.gif *.webp *.heic *.heif *.avif "
@@ -930,7 +933,10 @@ TEST_F(Viewer, TheOpenDialogTakesATypedNameAndLeavesTheFolder) {
     }
   });
   canceller.start();
-  EXPECT_TRUE(Messages([&] { window_->Action(40001)->trigger(); }).empty());
+  EXPECT_TRUE(Messages([&] {
+                window_->Action(40001)->trigger();
+                WaitForOpening();
+              }).empty());
   // The second time it starts with the last path.
   EXPECT_EQ(offered, QStringList{QString::fromStdString(dir_.File("missing.tga"))});
   EXPECT_EQ(std::string(current_path), dir_.File("missing.tga"));
@@ -1134,7 +1140,10 @@ TEST_F(Viewer, AfterEveryDialogTheWindowIsActiveWithAControlFocused) {
       }
     });
     user.start();
-    const std::vector<Message> messages = Messages([&] { window_->Action(40001)->trigger(); });
+    const std::vector<Message> messages = Messages([&] {
+      window_->Action(40001)->trigger();
+      WaitForOpening();
+    });
     EXPECT_EQ(messages.size(), c.opens || c.close != Close::kReturnPastTheList ? 0u : 1u);
     EXPECT_FALSE(popup_open_at_the_end);
     QTest::qWait(50);  // the window system's activation

@@ -1,5 +1,8 @@
 #include "viewer/image_opening.h"
 
+#include <thread>
+#include <utility>
+
 #include "image/image_load.h"
 #include "sound/sound.h"
 #include "viewer/sonigraf.h"
@@ -12,30 +15,99 @@ std::string LoadErrorText(std::string_view path) {
   return text;
 }
 
-bool OpenImage(PictureWindow& window) {
-  window.SetBusy(true);
-  std::unique_ptr<RowSource> rows = OpenPicture(current_path);
-  ImagePtr image = rows ? ReadAllRows(*rows) : nullptr;
-  if (image == nullptr) {
-    // The pointer is restored first: the message box waits for the user, who should not
-    // see a busy pointer while it does.
-    window.SetBusy(false);
-    window.ShowError(LoadErrorText(current_path));
-    return false;
+PictureLoader FileLoader(std::string path) {
+  return [path = std::move(path)] {
+    LoadedPicture loaded;
+    std::unique_ptr<RowSource> rows = OpenPicture(path.c_str());
+    if (rows == nullptr) return loaded;
+    loaded.image = ReadAllRows(*rows);
+    loaded.resolution = rows->y_resolution();
+    return loaded;
+  };
+}
+
+std::optional<OpeningRequest> FileOpening(std::string_view path,
+                                          const std::function<PictureLoader(std::string)>& loader) {
+  if (!SetCurrentPath(path)) return std::nullopt;
+  return OpeningRequest{std::string(FileNamePart(path)), LoadErrorText(path),
+                        loader ? loader(std::string(path)) : FileLoader(std::string(path))};
+}
+
+namespace {
+
+bool SameSound(const Preferences& a, const Preferences& b) {
+  return a.sample_rate == b.sample_rate && a.channel == b.channel && a.direction == b.direction &&
+         a.listening_size == b.listening_size && a.style == b.style;
+}
+
+}  // namespace
+
+void OpenImage(OpenedPicture opened) {
+  current_image_name = std::move(opened.name);
+  current_image = std::move(opened.picture.image);
+  current_resolution = opened.picture.resolution;
+  // The loop mode is how a sound is played, not what it is.
+  if (SameSound(opened.heard_with, current_preferences)) {
+    SoundAdopt(std::move(opened.sound));
+  } else {
+    SoundUpdate(current_image.get());
   }
-  current_image_name = FileNamePart(current_path);
-  window.SetTitle(TitleText(current_image_name));
-  current_image = std::move(image);
-  current_resolution = rows->y_resolution();
-  SoundUpdate(current_image.get());
-  window.SetBusy(false);
+}
+
+struct PictureOpening::Job {
+  Job(OpeningRequest request, const Preferences& preferences) : request(std::move(request)) {
+    opened.heard_with = preferences;
+  }
+  OpeningRequest request;
+  OpenedPicture opened;  // written by the job's thread before `done`
+  std::atomic<bool> done{false};
+};
+
+PictureOpening::PictureOpening(std::function<void()> ended) : shared_(std::make_shared<Shared>()) {
+  shared_->ended = std::move(ended);
+}
+
+PictureOpening::~PictureOpening() {
+  Abandon();
+  const std::lock_guard<std::mutex> lock(shared_->mutex);
+  shared_->ended = nullptr;
+}
+
+const std::string& PictureOpening::name() const {
+  static const std::string kNone;
+  return current_ ? current_->request.name : kNone;
+}
+
+void PictureOpening::Start(OpeningRequest request) {
+  Abandon();
+  current_ = std::make_shared<Job>(std::move(request), current_preferences);
+  ++shared_->unfinished;
+  // The thread holds the job and the shared part; an abandoned job goes, with its picture,
+  // when its thread lets go of it.
+  std::thread([job = current_, shared = shared_]() mutable {
+    OpenedPicture& opened = job->opened;
+    opened.picture = job->request.load();
+    if (opened.picture.image)
+      opened.sound = MakePictureSound(*opened.picture.image, opened.heard_with);
+    job->done.store(true);
+    job.reset();
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    --shared->unfinished;
+    if (shared->ended) shared->ended();
+  }).detach();
+}
+
+bool PictureOpening::Abandon() {
+  if (!current_) return false;
+  current_.reset();
   return true;
 }
 
-bool OpenPath(PictureWindow& window, std::string_view path) {
-  if (!SetCurrentPath(path)) {
-    window.ShowError(LoadErrorText(path));
-    return false;
-  }
-  return OpenImage(window);
+std::optional<OpenedPicture> PictureOpening::TakeEnded() {
+  if (!current_ || !current_->done.load()) return std::nullopt;
+  const std::shared_ptr<Job> job = std::move(current_);
+  OpenedPicture opened = std::move(job->opened);
+  opened.name = std::move(job->request.name);
+  opened.error = std::move(job->request.error);
+  return opened;
 }

@@ -1,31 +1,115 @@
-// Opening a picture: where a chosen or dropped file enters the program.
+// Opening a picture: where a chosen, dropped or named picture enters the program, without
+// ever holding up the window.
 //
-// The Open command and a drop put the path into current_path (SetCurrentPath) and call
-// OpenImage, which loads it, reports a failure to the user, or else shows the file's name in
-// the title, makes it the current picture and rebuilds the sound from it.
+// An opening goes in three steps:
+//  1. On the window's thread, a request (OpeningRequest): the picture's name, as the title
+//     will show it, the error box's text should it fail, and how to load it. For a file
+//     (FileOpening) the path goes into current_path first, where the Open dialog starts next
+//     time, whether the file then loads or not.
+//  2. On a thread of its own (PictureOpening), the load: the file read and decoded, and the
+//     picture's sound made with the preferences as they were when the opening started.
+//  3. Back on the window's thread, OpenImage: the picture becomes current_image (and its
+//     resolution current_resolution), its name current_image_name, and its sound the current
+//     sample, not started (made again, should the preferences have changed meanwhile). A failed
+//     load changes nothing: the picture before it, its title and its sound stay, and the window
+//     shows the request's error text.
+//
+// One opening counts at a time. Abandon (Escape) or a new Start leaves the one before it to end
+// by itself: a decoder inside its library cannot be stopped, so its thread is never waited
+// for, and the picture it makes is thrown away, its memory freed, when it ends. When the
+// opening that counts ends, `ended` is called on its thread, only to tell the window, which
+// then takes what was loaded on its own thread (TakeEnded).
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
-// What opening a picture asks of the window it happens in.
-class PictureWindow {
- public:
-  virtual ~PictureWindow() = default;
-  // The busy pointer while a picture loads, and the normal one again.
-  virtual void SetBusy(bool busy) = 0;
-  // A modal message box owned by the window, caption "Error", error icon.
-  virtual void ShowError(const std::string& text) = 0;
-  virtual void SetTitle(const std::string& title) = 0;
+#include "image/image.h"
+#include "sound/picture_sound.h"
+#include "sound/preferences.h"
+
+// What a load gives: the picture, null when it failed, and the resolution its file states
+// (dots per inch down the picture, 0 for none).
+struct LoadedPicture {
+  ImagePtr image;
+  int32_t resolution = 0;
+};
+
+// Loads a picture; runs on the opening's own thread.
+using PictureLoader = std::function<LoadedPicture()>;
+
+struct OpeningRequest {
+  std::string name;   // as the title shows it: a file's name part
+  std::string error;  // the error box's text when the load fails
+  PictureLoader load;
 };
 
 // "Error loading <path>\n".
 std::string LoadErrorText(std::string_view path);
 
-// Loads current_path. On success the title shows its file name, it replaces current_image
-// (and current_resolution) and the sound is rebuilt from it, not started. On failure the user is
-// told, and the old picture, its sound and the title stay. True when a picture was loaded.
-bool OpenImage(PictureWindow& window);
+// The load of the picture file `path` as image_load reads it, with its resolution.
+PictureLoader FileLoader(std::string path);
 
-// SetCurrentPath, then OpenImage. A path that cannot be taken is reported as a failed load.
-bool OpenPath(PictureWindow& window, std::string_view path);
+// The request to open the file `path`, loaded by `loader` (FileLoader when it is empty), with
+// the path put into current_path. Nothing, leaving current_path as it was, when the path cannot
+// be taken (SetCurrentPath): the caller reports it as a failed load.
+std::optional<OpeningRequest> FileOpening(std::string_view path,
+                                          const std::function<PictureLoader(std::string)>& loader);
+
+// What an opening gives the window: the picture loaded, and its sound made with `heard_with`.
+struct OpenedPicture {
+  std::string name, error;
+  LoadedPicture picture;  // its image null when the load failed
+  Preferences heard_with;
+  PictureSound sound;
+};
+
+// Makes `opened`, which must hold an image, the current picture, and its sound the current
+// sample.
+void OpenImage(OpenedPicture opened);
+
+class PictureOpening {
+ public:
+  explicit PictureOpening(std::function<void()> ended);
+  // Abandons the opening that counts; waits for no thread.
+  ~PictureOpening();
+  PictureOpening(const PictureOpening&) = delete;
+  PictureOpening& operator=(const PictureOpening&) = delete;
+
+  // Starts loading `request` on a thread of its own, abandoning any opening before it; the
+  // picture's sound is made with current_preferences as they are now.
+  void Start(OpeningRequest request);
+
+  // True while the opening that counts runs; its name.
+  bool opening() const { return current_ != nullptr; }
+  const std::string& name() const;
+
+  // Abandons the opening that counts; true when there was one.
+  bool Abandon();
+
+  // On the window's thread, after `ended`: what the opening that counts loaded, once it has
+  // ended; nothing while it runs, or when it was abandoned.
+  std::optional<OpenedPicture> TakeEnded();
+
+  // How many loads have not ended yet, the abandoned ones included.
+  int Unfinished() const { return shared_->unfinished.load(); }
+
+ private:
+  struct Job;
+  // What the owner shares with the loads' threads, which may outlive it.
+  struct Shared {
+    std::mutex mutex;
+    std::function<void()> ended;  // emptied when the owner goes
+    std::atomic<int> unfinished{0};
+  };
+
+  std::shared_ptr<Shared> shared_;
+  std::shared_ptr<Job> current_;
+};

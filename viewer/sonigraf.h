@@ -1,8 +1,9 @@
 // Sonigraf's viewer: the program-wide state and the texts the window shows.
 //
 // The viewer holds one picture at a time. Its path arrives from the Open dialog or a drop
-// into current_path, OpenImage (viewer/image_opening.h) loads it into current_image and the
-// sound output rebuilds the sound from it. Everything runs on the window's thread.
+// into current_path, an opening (viewer/image_opening.h) loads it into current_image and the
+// sound output rebuilds the sound from it. Everything runs on the window's thread, but the
+// loading of a picture and the reading of its text, which have threads of their own.
 #pragma once
 
 #include <cstddef>

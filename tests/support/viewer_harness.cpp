@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "image/writers/targa_write.h"
@@ -122,7 +123,16 @@ ImagePtr Viewer::Picture(const std::string& name, int width, int height, uint32_
 
 std::vector<Message> Viewer::Open(const std::string& path) {
   choice_ = path;
-  return Messages([&] { window_->Action(40001)->trigger(); });
+  return Messages([&] {
+    window_->Action(40001)->trigger();
+    WaitForOpening();
+  });
+}
+
+void Viewer::WaitForOpening() {
+  // The opening starts from the window's loop after a drop, and ends there after its load.
+  QApplication::processEvents();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->Opener()->opening(); }, 60000));
 }
 
 std::vector<Message> Viewer::SaveSoundAs(const std::optional<std::string>& path) {
@@ -140,7 +150,7 @@ std::vector<Message> Viewer::Drop(const QList<QUrl>& urls) {
   QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   return Messages([&] {
     QApplication::sendEvent(window_.get(), &drop);
-    QApplication::processEvents();
+    WaitForOpening();
   });
 }
 

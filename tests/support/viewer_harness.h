@@ -91,8 +91,12 @@ class Viewer : public ::testing::Test {
   // A noise picture written to `name` in the working folder.
   ImagePtr Picture(const std::string& name, int width, int height, uint32_t seed = 1);
 
-  // Chooses "&Open" and picks `path` in the dialog.
+  // Chooses "&Open" and picks `path` in the dialog, and lets the window run until the picture
+  // has opened or failed to.
   std::vector<Message> Open(const std::string& path);
+
+  // Lets the window run until no picture is being opened.
+  void WaitForOpening();
 
   // Chooses "Save &sound as…" and picks `path` in the dialog, or cancels it.
   std::vector<Message> SaveSoundAs(const std::optional<std::string>& path);

@@ -71,6 +71,11 @@ void Report() {
     ReportLater();
     return;
   }
+  // A picture still loading has not opened yet.
+  if (window->Opener()->opening()) {
+    QTimer::singleShot(10, &Report);
+    return;
+  }
   Print("title", AccessibleText(window, QAccessible::Name));
   Print("description", AccessibleText(window, QAccessible::Description));
   QWidget* focus = window->focusWidget();
