@@ -1,20 +1,35 @@
 #include "app/file_menu.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QMenuBar>
+#include <ctime>
 
+#include "app/accessibility.h"
+#include "app/clipboard_picture.h"
+#include "app/menu_keys.h"
 #include "app/open_dialog.h"
 #include "app/save_dialog.h"
-#include "sound/sound.h"
+#include "app/screen_capture.h"
 #include "viewer/commands.h"
+#include "viewer/saving.h"
 #include "viewer/sonigraf.h"
-#include "viewer/sound_saving.h"
 
 FileMenu::FileMenu(QMenuBar* bar, WindowState& window)
-    : window_(window), choose_file_(ChoosePicture), choose_sound_file_(ChooseSoundFile) {
-  QMenu* menu = bar->addMenu(QObject::tr("&File"));
+    : window_(window),
+      choose_file_(ChoosePicture),
+      choose_sound_file_(ChooseSoundFile),
+      choose_picture_file_(ChoosePictureFile),
+      capture_(new ScreenCapture(bar)) {
+  // A CheckableMenu, whose items a screen reader reads with their keys.
+  auto* menu = new CheckableMenu(QObject::tr("&File"), bar);
+  bar->addMenu(menu);
   window.AddCommand(menu, "&Open", kOpenCommand);
+  AddKeyedItem(window, menu, {kPasteCommand, "&Paste picture", "Ctrl+V", Qt::CTRL | Qt::Key_V});
+  window.AddCommand(menu, "Take screens&hot", kScreenshotCommand);
   save_sound_ = window.AddCommand(menu, "Save &sound as…", kSaveSoundCommand);
+  save_picture_ = window.AddCommand(menu, "Save p&icture as…", kSavePictureCommand);
   menu->addSeparator();
   window.AddCommand(menu, "E&xit", kExitCommand);
 }
@@ -24,8 +39,19 @@ bool FileMenu::Command(int id) {
     case kOpenCommand:
       Open();
       return true;
+    case kPasteCommand:
+      Paste();
+      return true;
+    case kScreenshotCommand:
+      TakeScreenshot();
+      return true;
     case kSaveSoundCommand:
-      SaveSound();
+      Save(choose_sound_file_, SuggestedSoundPath(current_path, current_save_name), SaveSound,
+           SaveSoundErrorText);
+      return true;
+    case kSavePictureCommand:
+      Save(choose_picture_file_, SuggestedPath(current_path, current_save_name, ".png"),
+           SavePicture, SavePictureErrorText);
       return true;
     case kExitCommand:
       window_.Close();
@@ -36,6 +62,7 @@ bool FileMenu::Command(int id) {
 
 void FileMenu::Update() {
   save_sound_->setEnabled(current_image != nullptr);
+  save_picture_->setEnabled(current_image != nullptr);
 }
 
 void FileMenu::Open() {
@@ -48,19 +75,44 @@ void FileMenu::Open() {
   }
 }
 
-void FileMenu::SaveSound() {
+void FileMenu::Paste() {
+  FoundPicture found = FindPicture(QApplication::clipboard()->mimeData(), false);
+  switch (found.kind) {
+    case FoundPicture::Kind::kData:
+      return window_.OpenData(
+          DataOpening(kPastedPictureName, kPastedPictureName, std::move(found.load)));
+    case FoundPicture::Kind::kFile:
+      return window_.OpenPicture(found.path);
+    case FoundPicture::Kind::kTooLarge:
+      return window_.ShowError(kClipboardTooLargeText);
+    case FoundPicture::Kind::kNothing:
+      return window_.Say(kNoClipboardPictureText);
+  }
+}
+
+void FileMenu::TakeScreenshot() {
+  const std::time_t taken = std::time(nullptr);
+  capture_->Take([this](bool aside) { window_.StepAside(aside); },
+                 [this, taken](QImage screen) {
+                   if (screen.isNull()) return window_.ShowError(kNoScreenshotText);
+                   window_.OpenData(ScreenshotOpening(std::move(screen), taken));
+                 });
+}
+
+void FileMenu::Save(const FileChooser& choose, const std::string& suggested,
+                    const std::function<bool(const std::string&)>& save,
+                    const std::function<std::string(std::string_view)>& error_text) {
   if (current_image == nullptr) return;
   QWidget* before = window_.FocusedControl();
-  const std::optional<std::string> path =
-      choose_sound_file_(window_.Owner(), SuggestedSoundPath(current_path, current_image_name));
+  const std::optional<std::string> path = choose(window_.Owner(), suggested);
   if (!path) {
     window_.ReturnFocus(before);
     return;
   }
   window_.SetBusy(true);
-  const bool saved = ::SaveSound(*path);
+  const bool saved = save(*path);
   window_.SetBusy(false);  // before the message box, which waits for the user
-  if (!saved) window_.ShowError(SaveSoundErrorText(*path));
+  if (!saved) window_.ShowError(error_text(*path));
   // A saved file changes nothing on the screen, so the success is said, as the window becomes
   // active again after the dialog.
   if (saved) window_.SayOnReturn(SavedText(*path));

@@ -1,9 +1,17 @@
-// The File menu: opening a picture, saving its sound, and leaving.
+// The File menu: opening a picture from a file, the clipboard or the screen, saving its sound
+// or the picture, and leaving.
 //
-//   "&Open"               the Open dialog (app/open_dialog.h), then the picture chosen opens
-//   "Save &sound as…"     the Save sound as dialog (app/save_dialog.h), then the sound is
-//                         written as the render tool writes it; enabled once a picture is open
-//   "E&xit"               closes the window, as its close box does
+//   "&Open"                the Open dialog (app/open_dialog.h), then the picture chosen opens
+//   "&Paste picture" Ctrl+V  the picture on the clipboard (app/clipboard_picture.h) opens as
+//                          "Pasted picture", or the file it names; "No picture on the
+//                          clipboard" when it holds none
+//   "Take screens&hot"     the whole screen, the window stepping aside (app/screen_capture.h),
+//                          opens as "Screenshot"
+//   "Save &sound as…"      the Save sound as dialog (app/save_dialog.h), then the sound is
+//                          written as the render tool writes it
+//   "Save p&icture as…"    the Save picture as dialog, then the picture is written as a PNG
+//   "E&xit"                closes the window, as its close box does
+// The two saves are enabled once a picture is open.
 #pragma once
 
 #include <QWidget>
@@ -14,12 +22,14 @@
 #include "app/window_state.h"
 
 class QMenuBar;
+class ScreenCapture;
 
 class FileMenu : public MenuPart {
  public:
   // Asks the user for a file, starting from `path`: a picture to open, starting from the last
-  // path (empty the first time), or the file to save the sound in, starting from a suggested
-  // one. The chosen path, or nothing when the user cancels. Tests stand in for the user here.
+  // path (empty the first time), or the file to save the sound or the picture in, starting
+  // from a suggested one. The chosen path, or nothing when the user cancels. Tests stand in
+  // for the user here.
   using FileChooser =
       std::function<std::optional<std::string>(QWidget* owner, const std::string& path)>;
 
@@ -27,16 +37,27 @@ class FileMenu : public MenuPart {
 
   void SetFileChooser(FileChooser chooser) { choose_file_ = std::move(chooser); }
   void SetSoundFileChooser(FileChooser chooser) { choose_sound_file_ = std::move(chooser); }
+  void SetPictureFileChooser(FileChooser chooser) { choose_picture_file_ = std::move(chooser); }
+  ScreenCapture* Capture() const { return capture_; }
 
   bool Command(int id) override;
   void Update() override;
 
  private:
   void Open();
-  void SaveSound();
+  void Paste();
+  void TakeScreenshot();
+  // Save sound as and Save picture as: the dialog from `choose`, offering `suggested`, then
+  // `save`, or the error box with `error_text`.
+  void Save(const FileChooser& choose, const std::string& suggested,
+            const std::function<bool(const std::string&)>& save,
+            const std::function<std::string(std::string_view)>& error_text);
 
   WindowState& window_;
   FileChooser choose_file_;
   FileChooser choose_sound_file_;
+  FileChooser choose_picture_file_;
+  ScreenCapture* capture_;
   QAction* save_sound_ = nullptr;
+  QAction* save_picture_ = nullptr;
 };

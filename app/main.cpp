@@ -29,5 +29,5 @@ int main(int argc, char** argv) {
   QApplication application(qt_argc, qt_argv);
   QApplication::setApplicationName(QStringLiteral("Sonigraf"));
   QApplication::setDesktopFileName(QString::fromUtf8(kDesktopId));
-  return RunViewer(command_line.picture);
+  return RunViewer(command_line);
 }

@@ -104,8 +104,16 @@ void MainWindow::SetSoundFileChooser(FileChooser chooser) {
   file_menu_->SetSoundFileChooser(std::move(chooser));
 }
 
+void MainWindow::SetPictureFileChooser(FileChooser chooser) {
+  file_menu_->SetPictureFileChooser(std::move(chooser));
+}
+
 void MainWindow::SetLoaderMaker(PictureOpener::LoaderMaker maker) {
   opener_->SetLoaderMaker(std::move(maker));
+}
+
+ScreenCapture* MainWindow::Capture() const {
+  return file_menu_->Capture();
 }
 
 void MainWindow::BuildContent(QWidget* content) {
@@ -174,6 +182,29 @@ void MainWindow::UpdateCommands() {
 
 void MainWindow::OpenPicture(const std::string& path) {
   opener_->Open(path);
+}
+
+void MainWindow::OpenData(OpeningRequest request) {
+  opener_->OpenData(std::move(request));
+}
+
+void MainWindow::StepAside(bool aside) {
+  aside_ = aside;
+  if (aside) {
+    focus_aside_ = focusWidget();
+    hide();
+  } else {
+    show();
+    ReturnFocus(focus_aside_);
+  }
+}
+
+void MainWindow::setVisible(bool visible) {
+  if (!visible && aside_) {
+    QWidget::setVisible(false);
+    return;
+  }
+  QDialog::setVisible(visible);
 }
 
 void MainWindow::StopWork() {

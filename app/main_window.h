@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ class QAction;
 class QPushButton;
 class QLabel;
 class PictureView;
+class ScreenCapture;
 class StatusLine;
 class TextReader;
 
@@ -38,8 +40,11 @@ class MainWindow : public QDialog, public WindowState {
   // test standing in for the user.
   void SetFileChooser(FileChooser chooser);
   void SetSoundFileChooser(FileChooser chooser);
+  void SetPictureFileChooser(FileChooser chooser);
   // How the pictures opened are loaded: from their files, or by a test's stand-in.
   void SetLoaderMaker(PictureOpener::LoaderMaker maker);
+  // Where a screenshot comes from.
+  ScreenCapture* Capture() const;
 
   // Carries out the command `id`; ids that are no command are ignored.
   void Command(int id);
@@ -67,6 +72,8 @@ class MainWindow : public QDialog, public WindowState {
   // focus; or the error box over the window, the focus back where it was. How a picture named
   // on the command line opens.
   void OpenPicture(const std::string& path) override;
+  void OpenData(OpeningRequest request) override;
+  void StepAside(bool aside) override;
   void StopWork() override;
   void Close() override { reject(); }
   PictureView* Picture() const override { return picture_; }
@@ -77,6 +84,8 @@ class MainWindow : public QDialog, public WindowState {
   void SetTitle(const std::string& title) override;
 
  protected:
+  // Hidden while the screen is taken, the window goes on running: QDialog would end its exec().
+  void setVisible(bool visible) override;
   void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -95,5 +104,7 @@ class MainWindow : public QDialog, public WindowState {
   TextReader* text_ = nullptr;
   PictureOpener* opener_ = nullptr;
   FileMenu* file_menu_ = nullptr;
+  bool aside_ = false;  // hidden while the screen is taken
+  QPointer<QWidget> focus_aside_;
   std::vector<std::unique_ptr<MenuPart>> menus_;
 };

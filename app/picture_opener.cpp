@@ -1,10 +1,10 @@
 #include "app/picture_opener.h"
 
-#include <QApplication>
-#include <QFile>
 #include <QMimeData>
-#include <QUrl>
+#include <algorithm>
+#include <utility>
 
+#include "app/clipboard_picture.h"
 #include "app/picture_view.h"
 #include "app/text_reader.h"
 #include "sound/sound.h"
@@ -36,19 +36,35 @@ void PictureOpener::Open(const std::string& path) {
   Start(path, Then::kWaitForPlay);
 }
 
+void PictureOpener::OpenData(OpeningRequest request) {
+  Start(std::move(request), Then::kWaitForPlay);
+}
+
 bool PictureOpener::CanOpen(const QMimeData& data) {
-  return data.hasUrls();
+  const QStringList formats = data.formats();
+  return data.hasUrls() || data.hasImage() ||
+         std::any_of(formats.begin(), formats.end(),
+                     [](const QString& format) { return format.startsWith("image/"); });
 }
 
 void PictureOpener::Drop(const QMimeData& data) {
-  // Only the first file is opened.
-  const QList<QUrl> urls = data.urls();
-  if (urls.isEmpty()) return;
-  const QString path = urls.first().toLocalFile();
-  if (path.isEmpty()) return;
-  const std::string bytes = QFile::encodeName(path).toStdString();
+  FoundPicture found = FindPicture(&data, true);
   QMetaObject::invokeMethod(
-      this, [this, bytes] { Start(bytes, Then::kPlay); }, Qt::QueuedConnection);
+      this,
+      [this, found = std::move(found)]() mutable {
+        switch (found.kind) {
+          case FoundPicture::Kind::kFile:
+            return Start(found.path, Then::kPlay);
+          case FoundPicture::Kind::kData:
+            return Start(DataOpening(kPastedPictureName, kPastedPictureName, std::move(found.load)),
+                         Then::kPlay);
+          case FoundPicture::Kind::kTooLarge:
+            return window_.ShowError(kClipboardTooLargeText);
+          case FoundPicture::Kind::kNothing:
+            return;
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 void PictureOpener::Start(const std::string& path, Then then) {
@@ -57,15 +73,21 @@ void PictureOpener::Start(const std::string& path, Then then) {
     window_.ShowError(LoadErrorText(path));
     return;
   }
+  Start(std::move(*request), then);
+}
+
+void PictureOpener::Start(OpeningRequest request, Then then) {
   then_ = then;
+  read_text_ = false;  // asked of an opening once it has started
   said_opening_ = false;
-  opening_.Start(std::move(*request));
+  opening_.Start(std::move(request));
   SetBusy(true);
   slow_.start();
 }
 
 bool PictureOpener::Abandon() {
   if (!opening_.Abandon()) return false;
+  read_text_ = false;
   slow_.stop();
   SetBusy(false);
   window_.Say("Opening stopped");
@@ -78,6 +100,7 @@ void PictureOpener::Finish() {
   if (!ended) return;  // an abandoned load, or the one that counts still running
   slow_.stop();
   SetBusy(false);  // before any message box, which waits for the user
+  const bool read_text = std::exchange(read_text_, false);
   if (ended->picture.image == nullptr) {
     window_.ShowError(ended->error);
     emit Ended();
@@ -97,6 +120,7 @@ void PictureOpener::Finish() {
     window_.TellFacts(said_opening_);
     window_.FocusPlay();
   }
+  if (read_text) window_.Text()->Read();
   emit Ended();
 }
 

@@ -1,5 +1,6 @@
 // Opening pictures in the window: a file chosen in the Open dialog, named on the command line
-// or dropped on the window. The picture is loaded on a thread of its own
+// or dropped on the window, and a picture pasted, dropped as data or taken from the screen.
+// The picture is loaded on a thread of its own
 // (viewer/image_opening.h), so that the window goes on answering meanwhile: the menus, Where
 // am I, Play and Stop of the sound there is.
 //
@@ -11,8 +12,8 @@
 // title, the sound made, a reading of the last picture's text forgotten. Opened by the menu or
 // the command line, its sound waits for Play, which has the focus, and its facts are heard with
 // the window (said, after "Opening NAME"); dropped, it starts sounding at once, and its facts
-// are said. A picture that cannot be loaded gets the error box over the window,
-// the focus going back where it was.
+// are said. Asked to, the picture's text is then read at once (`sonigraf --read-text`). A picture
+// that cannot be loaded gets the error box over the window, the focus going back where it was.
 #pragma once
 
 #include <QObject>
@@ -36,11 +37,17 @@ class PictureOpener : public QObject {
 
   // Opens `path` as the Open command opens the file the user chose.
   void Open(const std::string& path);
+  // Opens a picture that is no file (viewer/image_opening.h's DataOpening) as Open opens one.
+  void OpenData(OpeningRequest request);
+  // Reads the text of the picture being opened as soon as it has opened; nothing when none is
+  // being opened.
+  void ReadTextOnceOpened() { read_text_ = opening(); }
 
   // True when `data`, dragged over the window, holds something to open.
   static bool CanOpen(const QMimeData& data);
-  // Opens the first file dropped, and plays it, once the drop is over: a message box must
-  // never hold up the program the file was dragged from.
+  // Opens what was dropped (app/clipboard_picture.h: the first file, else picture data) and
+  // plays it, once the drop is over: a message box must never hold up the program it was
+  // dragged from.
   void Drop(const QMimeData& data);
 
   // Escape: abandons the opening, saying so. True when there was one.
@@ -61,6 +68,7 @@ class PictureOpener : public QObject {
   enum class Then { kWaitForPlay, kPlay };
 
   void Start(const std::string& path, Then then);
+  void Start(OpeningRequest request, Then then);
   // On the window's thread, when a load may have ended.
   void Finish();
   void SetBusy(bool busy);
@@ -70,6 +78,7 @@ class PictureOpener : public QObject {
   Then then_ = Then::kWaitForPlay;
   QTimer slow_;
   bool said_opening_ = false;  // "Opening NAME" has been said of the opening that counts
+  bool read_text_ = false;
   bool busy_ = false;
   PictureOpening opening_;  // last: its loads' calls go before the rest
 };

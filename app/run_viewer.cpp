@@ -1,22 +1,45 @@
 #include "app/run_viewer.h"
 
+#include <QApplication>
+#include <ctime>
+
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "app/screen_capture.h"
 #include "sound/sound.h"
+#include "viewer/commands.h"
 #include "viewer/sonigraf.h"
 
-int RunViewer(const std::optional<std::string>& picture) {
+int RunViewer(const ViewerCommandLine& command_line) {
   if (!SoundOpen()) {
     ShowMessage(nullptr, QMessageBox::Critical, kErrorCaption, kSoundErrorText);
     return 0;
   }
   {
     MainWindow window;
-    // Queued, it runs from the window's own event loop: exec() has shown the window by then.
-    if (picture) {
-      QMetaObject::invokeMethod(
-          &window, [&window, path = *picture] { window.OpenPicture(path); }, Qt::QueuedConnection);
+    // Taken before the window first appears: nothing of the program's is on the screen yet.
+    QImage screen;
+    const std::time_t taken = std::time(nullptr);
+    if (command_line.screenshot) {
+      bool done = false;
+      window.Capture()->Take(nullptr, [&](QImage image) {
+        screen = std::move(image);
+        done = true;
+      });
+      while (!done) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+    // Queued, it runs from the window's own event loop: exec() has shown the window by then.
+    QMetaObject::invokeMethod(
+        &window,
+        [&] {
+          if (command_line.picture) window.OpenPicture(*command_line.picture);
+          if (command_line.paste) window.Command(kPasteCommand);
+          if (command_line.screenshot && screen.isNull()) window.ShowError(kNoScreenshotText);
+          if (command_line.screenshot && !screen.isNull())
+            window.OpenData(ScreenshotOpening(std::move(screen), taken));
+          if (command_line.read_text) window.Opener()->ReadTextOnceOpened();
+        },
+        Qt::QueuedConnection);
     window.exec();
   }
   SoundClose();

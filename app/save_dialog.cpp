@@ -4,19 +4,40 @@
 
 #include "app/file_dialog.h"
 
-void SetUpSaveSoundDialog(QFileDialog* dialog, const std::string& suggested_path) {
-  dialog->setWindowTitle(QFileDialog::tr("Save sound as"));
+namespace {
+
+void SetUpSaveDialog(QFileDialog* dialog, const QString& title, const QString& suffix,
+                     const QString& filter, const std::string& suggested_path) {
+  dialog->setWindowTitle(title);
   dialog->setFileMode(QFileDialog::AnyFile);
   // A save dialog takes any typed name and asks before an existing file is replaced; the
-  // question is asked about the name with its ".wav" added.
+  // question is asked about the name with its ending added.
   dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setDefaultSuffix(QStringLiteral("wav"));
-  dialog->setNameFilters({QFileDialog::tr("WAV sounds (*.wav)"), QFileDialog::tr("All files (*)")});
+  dialog->setDefaultSuffix(suffix);
+  dialog->setNameFilters({filter, QFileDialog::tr("All files (*)")});
   StartDialogAt(dialog, suggested_path);
+}
+
+}  // namespace
+
+void SetUpSaveSoundDialog(QFileDialog* dialog, const std::string& suggested_path) {
+  SetUpSaveDialog(dialog, QFileDialog::tr("Save sound as"), QStringLiteral("wav"),
+                  QFileDialog::tr("WAV sounds (*.wav)"), suggested_path);
 }
 
 std::optional<std::string> ChooseSoundFile(QWidget* owner, const std::string& suggested_path) {
   QFileDialog dialog(owner);
   SetUpSaveSoundDialog(&dialog, suggested_path);
+  return RunFileDialog(&dialog);
+}
+
+void SetUpSavePictureDialog(QFileDialog* dialog, const std::string& suggested_path) {
+  SetUpSaveDialog(dialog, QFileDialog::tr("Save picture as"), QStringLiteral("png"),
+                  QFileDialog::tr("PNG pictures (*.png)"), suggested_path);
+}
+
+std::optional<std::string> ChoosePictureFile(QWidget* owner, const std::string& suggested_path) {
+  QFileDialog dialog(owner);
+  SetUpSavePictureDialog(&dialog, suggested_path);
   return RunFileDialog(&dialog);
 }

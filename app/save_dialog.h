@@ -1,4 +1,5 @@
-// The Save sound as dialog: the user picks or types the name of the WAV file to write.
+// The Save sound as and Save picture as dialogs: the user picks or types the name of the WAV
+// or PNG file to write.
 #pragma once
 
 #include <optional>
@@ -14,3 +15,7 @@ std::optional<std::string> ChooseSoundFile(QWidget* owner, const std::string& su
 
 // Sets `dialog` up as ChooseSoundFile shows it.
 void SetUpSaveSoundDialog(QFileDialog* dialog, const std::string& suggested_path);
+
+// The same for Save picture as: ".png", "PNG pictures".
+std::optional<std::string> ChoosePictureFile(QWidget* owner, const std::string& suggested_path);
+void SetUpSavePictureDialog(QFileDialog* dialog, const std::string& suggested_path);

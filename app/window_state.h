@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "viewer/image_opening.h"
+
 class PictureView;
 class QAction;
 class QMenu;
@@ -51,6 +53,11 @@ class WindowState {
 
   // Opens `path` as the Open command opens the file the user chose.
   virtual void OpenPicture(const std::string& path) = 0;
+  // Opens a picture that is no file (pasted, or taken from the screen) as Open opens a file.
+  virtual void OpenData(OpeningRequest request) = 0;
+  // Hides the window, which goes on running, while the screen is taken (`aside`); shows it
+  // again, active, the focus where it was (not `aside`).
+  virtual void StepAside(bool aside) = 0;
   // Escape: stops what the window is doing beside the sound (an opening, a reading of the
   // text).
   virtual void StopWork() = 0;

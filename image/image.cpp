@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <new>
+#include <string>
 #include <utility>
 
 ImagePtr image_create(int64_t width, int64_t height) {
@@ -76,4 +78,38 @@ Buffer<uint8_t> file_load(const char* name, size_t* size) {
   Buffer<uint8_t> buffer = file.ReadAll();
   if (buffer) *size = size_t(file.size);
   return buffer;
+}
+
+bool file_save(const char* path, const std::function<bool(int fd)>& write) {
+  struct stat existing;
+  if (stat(path, &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = write(fd);
+    const int error = errno;
+    const bool closed = close(fd) == 0;
+    if (!written) errno = error;  // the first failure says why
+    return written && closed;
+  }
+  std::string temporary = std::string(path) + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);  // as if the file had been created plainly
+  bool ok = write(fd);
+  int error = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && std::rename(temporary.c_str(), path) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlink(temporary.c_str());
+    errno = error;
+  }
+  return ok;
 }

@@ -1,4 +1,4 @@
-// Pictures in memory, and reading a whole file into memory.
+// Pictures in memory, and reading a whole file into memory (and writing one whole).
 //
 // Every picture the program handles, whatever its file format, becomes one Image: a
 // row-major grid of 32-bit pixel words, row 0 at the top, column 0 at the left. A pixel
@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "image/buffer.h"
@@ -54,3 +55,12 @@ struct PictureFile {
 // The whole file `name` in a new buffer, its length in *size. Null, with *size untouched,
 // when the file cannot be opened, is not a regular file, or cannot be read in full.
 Buffer<uint8_t> file_load(const char* name, size_t* size);
+
+// Writes the file `path` with `write`, which is given the open file's descriptor. A regular
+// file, or a new one, is written to a temporary file beside it that is renamed into place only
+// once `write` has succeeded and the file is closed, so a failure never leaves a partial file
+// and an older file stays as it was. Anything else, such as /dev/null or a named pipe, is
+// written into as it is: there is no partial file to avoid, and renaming over it would replace
+// the device itself. False on any failure, with errno saying why (`write` sets it when it
+// fails).
+bool file_save(const char* path, const std::function<bool(int fd)>& write);

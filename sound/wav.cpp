@@ -9,6 +9,7 @@
 #include <string>
 
 #include "image/buffer.h"
+#include "image/image.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "WAV data is little-endian");
 
@@ -97,35 +98,6 @@ bool WriteWavFile(const char* path, const uint16_t* samples, size_t count, int32
     errno = ENOMEM;
     return false;
   }
-  struct stat existing;
-  if (stat(path, &existing) == 0 && !S_ISREG(existing.st_mode)) {
-    const int fd = open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool written = WriteWavTo(fd, samples, count, offset, sample_rate);
-    const int error = errno;
-    const bool closed = close(fd) == 0;
-    if (!written) errno = error;  // the first failure says why
-    return written && closed;
-  }
-  std::string temporary = std::string(path) + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);  // as if the file had been created plainly
-  bool ok = WriteWavTo(fd, samples, count, offset, sample_rate);
-  int error = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && std::rename(temporary.c_str(), path) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    unlink(temporary.c_str());
-    errno = error;
-  }
-  return ok;
+  return file_save(path,
+                   [&](int fd) { return WriteWavTo(fd, samples, count, offset, sample_rate); });
 }

@@ -111,7 +111,8 @@ TEST(CommandLine, OptionsAreAnsweredWithoutAWindow) {
   TempDir dir;
   const std::string no_display = "-u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb";
   const std::string usage = kViewerUsage;
-  ASSERT_EQ(usage.substr(0, 26), "Usage: sonigraf [PICTURE]\n");
+  ASSERT_EQ(usage.substr(0, usage.find('\n') + 1),
+            "Usage: sonigraf [--read-text] [PICTURE | --paste | --screenshot]\n");
   const struct {
     std::string args;
     int status;
@@ -123,6 +124,11 @@ TEST(CommandLine, OptionsAreAnsweredWithoutAWindow) {
       {"--bogus pic.tga", 2, "", "sonigraf: unknown option --bogus\n" + usage},
       {"-platform offscreen", 2, "", "sonigraf: unknown option -platform\n" + usage},
       {"a.tga b.tga", 2, "", "sonigraf: only one picture can be opened\n" + usage},
+      {"--paste --screenshot", 2, "", "sonigraf: only one picture can be opened\n" + usage},
+      {"--read-text a.tga --paste", 2, "", "sonigraf: only one picture can be opened\n" + usage},
+      {"--read-text", 2, "",
+       "sonigraf: --read-text needs a PICTURE, --paste or --screenshot\n" + usage},
+      {"--screenshot --read-text --help", 0, usage, ""},
   };
   for (const auto& c : cases) {
     const Outcome run = Start(dir, no_display, SONIGRAF, c.args);

@@ -9,8 +9,8 @@
 #include "viewer/braille.h"
 #include "viewer/icon.h"
 #include "viewer/listening_text.h"
+#include "viewer/saving.h"
 #include "viewer/sonigraf.h"
-#include "viewer/sound_saving.h"
 #include "viewer/title.h"
 
 TEST(Title, ShowsTheFileNamePartOfThePath) {

@@ -95,7 +95,10 @@ TEST_F(Viewer, TheMenuIsLaidOutWithItsMnemonicsAndIds) {
     list(top->menu(), top->text());
   const std::vector<std::string> expected = {
       "&File/&Open 40001",
+      "&File/&Paste picture\tCtrl+V 40036",
+      "&File/Take screens&hot 40037",
       "&File/Save &sound as… 40030",
+      "&File/Save p&icture as… 40038",
       "&File/-",
       "&File/E&xit 40002",
       "&Sound/&Play\tF5 40020",
@@ -141,9 +144,10 @@ TEST_F(Viewer, TheMenuIsLaidOutWithItsMnemonicsAndIds) {
   }
   EXPECT_EQ(distinct.size(), kPreferenceGroupCount);
 
-  // The Sound and Picture menus' keys, shown after the tab, are their shortcuts; Pause is
+  // The File, Sound and Picture menus' keys, shown after the tab, are their shortcuts; Pause is
   // checkable.
   const std::map<int, QKeySequence> keys = {
+      {40036, QKeySequence(Qt::CTRL | Qt::Key_V)},
       {40020, QKeySequence(Qt::Key_F5)},
       {40021, QKeySequence(Qt::Key_F6)},
       {40022, QKeySequence(Qt::Key_Escape)},

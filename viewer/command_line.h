@@ -1,5 +1,8 @@
 // The viewer's command line: `sonigraf [PICTURE]`, as a file manager's "Open with" or a menu
-// entry starts it, or one of the options that answer without a window.
+// entry starts it; `sonigraf --screenshot` or `--paste`, opening with the screen or the
+// clipboard's picture, and `--read-text` with any of these, reading the picture's text at once
+// (a key bound to `sonigraf --screenshot --read-text` reads the screen aloud); or one of the
+// options that answer without a window.
 //
 // These arguments are the program's alone. Qt is given only the program's name, so that a
 // picture named like one of Qt's own options (-reverse, -style) is a picture like any other,
@@ -17,14 +20,17 @@ struct ViewerCommandLine {
     kUsageError,  // print `error` and the usage on standard error, exit status 2
   };
   Action action = Action::kRun;
-  std::optional<std::string> picture;
+  std::optional<std::string> picture;  // a PICTURE named
+  bool paste = false;                  // --paste
+  bool screenshot = false;             // --screenshot
+  bool read_text = false;              // --read-text
   std::string error;
 };
 
 // Reads argv[1] ... argv[argc - 1] in order; the first that decides, decides. -h or --help and
 // --version answer at once; "--" ends the options, so that a picture whose name begins with a
 // dash can be named; any other argument beginning with a dash (but "-" alone) is an unknown
-// option. At most one picture.
+// option. At most one picture: a PICTURE, --paste or --screenshot. --read-text needs one.
 ViewerCommandLine ParseViewerCommandLine(int argc, const char* const* argv);
 
 extern const char kViewerUsage[];

@@ -9,6 +9,9 @@ enum CommandId : int {
   kExitCommand = 40002,
   kAboutCommand = 40003,
   kSaveSoundCommand = 40030,
+  kPasteCommand = 40036,
+  kScreenshotCommand = 40037,
+  kSavePictureCommand = 40038,
   kSaveCommand = 40019,
   // The Sound menu: listening to the current picture.
   kPlayCommand = 40020,

@@ -26,10 +26,35 @@ PictureLoader FileLoader(std::string path) {
   };
 }
 
+std::string ScreenshotSaveName(std::time_t taken) {
+  std::tm local{};
+  localtime_r(&taken, &local);
+  char text[64];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H-%M-%S", &local);
+  return std::string(kScreenshotName) + " " + text;
+}
+
+PictureLoader BytesLoader(std::vector<uint8_t> bytes) {
+  return [bytes = std::move(bytes)] {
+    LoadedPicture loaded;
+    std::unique_ptr<RowSource> rows = OpenPictureRows(bytes.data(), bytes.size(), "");
+    if (rows == nullptr) return loaded;
+    loaded.image = ReadAllRows(*rows);
+    loaded.resolution = rows->y_resolution();
+    return loaded;
+  };
+}
+
+OpeningRequest DataOpening(std::string name, std::string save_name, PictureLoader load) {
+  std::string error = LoadErrorText(name);
+  return {std::move(name), std::move(save_name), std::move(error), std::move(load)};
+}
+
 std::optional<OpeningRequest> FileOpening(std::string_view path,
                                           const std::function<PictureLoader(std::string)>& loader) {
   if (!SetCurrentPath(path)) return std::nullopt;
-  return OpeningRequest{std::string(FileNamePart(path)), LoadErrorText(path),
+  const std::string name(FileNamePart(path));
+  return OpeningRequest{name, name, LoadErrorText(path),
                         loader ? loader(std::string(path)) : FileLoader(std::string(path))};
 }
 
@@ -44,6 +69,7 @@ bool SameSound(const Preferences& a, const Preferences& b) {
 
 void OpenImage(OpenedPicture opened) {
   current_image_name = std::move(opened.name);
+  current_save_name = std::move(opened.save_name);
   current_image = std::move(opened.picture.image);
   current_resolution = opened.picture.resolution;
   // The loop mode is how a sound is played, not what it is.
@@ -108,6 +134,7 @@ std::optional<OpenedPicture> PictureOpening::TakeEnded() {
   const std::shared_ptr<Job> job = std::move(current_);
   OpenedPicture opened = std::move(job->opened);
   opened.name = std::move(job->request.name);
+  opened.save_name = std::move(job->request.save_name);
   opened.error = std::move(job->request.error);
   return opened;
 }

@@ -3,13 +3,15 @@
 //
 // An opening goes in three steps:
 //  1. On the window's thread, a request (OpeningRequest): the picture's name, as the title
-//     will show it, the error box's text should it fail, and how to load it. For a file
-//     (FileOpening) the path goes into current_path first, where the Open dialog starts next
-//     time, whether the file then loads or not.
+//     will show it, the name a saved copy is offered under, the error box's text should it
+//     fail, and how to load it. For a file (FileOpening) the path goes into current_path first,
+//     where the Open dialog starts next time, whether the file then loads or not. A picture
+//     pasted or taken from the screen (DataOpening) leaves current_path as it is.
 //  2. On a thread of its own (PictureOpening), the load: the file read and decoded, and the
 //     picture's sound made with the preferences as they were when the opening started.
 //  3. Back on the window's thread, OpenImage: the picture becomes current_image (and its
-//     resolution current_resolution), its name current_image_name, and its sound the current
+//     resolution current_resolution), its names current_image_name and current_save_name, and
+//     its sound the current
 //     sample, not started (made again, should the preferences have changed meanwhile). A failed
 //     load changes nothing: the picture before it, its title and its sound stay, and the window
 //     shows the request's error text.
@@ -24,12 +26,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "image/image.h"
 #include "sound/picture_sound.h"
@@ -46,16 +50,36 @@ struct LoadedPicture {
 using PictureLoader = std::function<LoadedPicture()>;
 
 struct OpeningRequest {
-  std::string name;   // as the title shows it: a file's name part
-  std::string error;  // the error box's text when the load fails
+  std::string name;       // as the title shows it: a file's name part, "Pasted picture"
+  std::string save_name;  // what Save sound as and Save picture as offer (current_save_name)
+  std::string error;      // the error box's text when the load fails
   PictureLoader load;
 };
 
 // "Error loading <path>\n".
 std::string LoadErrorText(std::string_view path);
 
+// The names of pictures that are no files.
+constexpr const char* kPastedPictureName = "Pasted picture";
+constexpr const char* kScreenshotName = "Screenshot";
+// "Screenshot 2026-12-16 19-30-05": what a screenshot taken at `taken` (local time) is saved as.
+std::string ScreenshotSaveName(std::time_t taken);
+
+// Said, and shown in the error box, when there is no picture to paste or take.
+constexpr const char* kNoClipboardPictureText = "No picture on the clipboard";
+constexpr const char* kClipboardTooLargeText = "The picture on the clipboard is too large";
+constexpr const char* kNoScreenshotText = "Screenshots are not available on this desktop";
+
 // The load of the picture file `path` as image_load reads it, with its resolution.
 PictureLoader FileLoader(std::string path);
+
+// The load of a picture file's bytes held in memory (what another program copied), recognised
+// by its content as a file is, and decoded by the same loaders.
+PictureLoader BytesLoader(std::vector<uint8_t> bytes);
+
+// The request to open a picture that is no file, named `name` and saved as `save_name`; a
+// failed load says "Error loading NAME".
+OpeningRequest DataOpening(std::string name, std::string save_name, PictureLoader load);
 
 // The request to open the file `path`, loaded by `loader` (FileLoader when it is empty), with
 // the path put into current_path. Nothing, leaving current_path as it was, when the path cannot
@@ -65,7 +89,7 @@ std::optional<OpeningRequest> FileOpening(std::string_view path,
 
 // What an opening gives the window: the picture loaded, and its sound made with `heard_with`.
 struct OpenedPicture {
-  std::string name, error;
+  std::string name, save_name, error;
   LoadedPicture picture;  // its image null when the load failed
   Preferences heard_with;
   PictureSound sound;

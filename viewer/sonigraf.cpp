@@ -6,6 +6,7 @@ char current_path[kPathSize];
 ImagePtr current_image;
 int32_t current_resolution = 0;
 std::string current_image_name;
+std::string current_save_name;
 
 bool SetCurrentPath(std::string_view path) {
   if (path.size() >= kPathSize || path.find('\0') != std::string_view::npos) return false;

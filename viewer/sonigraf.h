@@ -39,6 +39,9 @@ extern int32_t current_resolution;
 // The file-name part of the current picture's path, as the title shows it; empty before the
 // first successful opening.
 extern std::string current_image_name;
+// What a saved copy of the current picture or its sound is called, before its ending: its
+// file's name, "Pasted picture", or the screenshot's "Screenshot 2026-12-16 19-30-05".
+extern std::string current_save_name;
 
 // Copies `path` into current_path. False, leaving current_path as it was, for a path that
 // does not fit (more than 999 bytes) or holds a zero byte: either would open another name.

@@ -95,6 +95,8 @@ void Viewer::TearDown() {
   window_.reset();
   SoundClose();
   current_image.reset();
+  current_image_name.clear();
+  current_save_name.clear();
   current_voice = 0;
   current_preferences = Preferences{};
   std::filesystem::current_path(saved_folder_);
@@ -112,6 +114,11 @@ void Viewer::Restart() {
     EXPECT_EQ(owner, window_.get());
     offered_sounds_.push_back(suggested_path);
     return sound_choice_;
+  });
+  window_->SetPictureFileChooser([this](QWidget* owner, const std::string& suggested_path) {
+    EXPECT_EQ(owner, window_.get());
+    offered_pictures_.push_back(suggested_path);
+    return picture_choice_;
   });
 }
 
@@ -140,9 +147,25 @@ std::vector<Message> Viewer::SaveSoundAs(const std::optional<std::string>& path)
   return Messages([&] { window_->Action(40030)->trigger(); });
 }
 
+std::vector<Message> Viewer::SavePictureAs(const std::optional<std::string>& path) {
+  picture_choice_ = path;
+  return Messages([&] { window_->Action(40038)->trigger(); });
+}
+
+std::vector<Message> Viewer::Paste() {
+  return Messages([&] {
+    window_->Action(40036)->trigger();
+    WaitForOpening();
+  });
+}
+
 std::vector<Message> Viewer::Drop(const QList<QUrl>& urls) {
   QMimeData data;
   data.setUrls(urls);
+  return Drop(data);
+}
+
+std::vector<Message> Viewer::Drop(const QMimeData& data) {
   const QPoint at(100, 60);
   QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(window_.get(), &enter);

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QList>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -101,7 +102,15 @@ class Viewer : public ::testing::Test {
   // Chooses "Save &sound as…" and picks `path` in the dialog, or cancels it.
   std::vector<Message> SaveSoundAs(const std::optional<std::string>& path);
 
+  // Chooses "Save p&icture as…" and picks `path` in the dialog, or cancels it.
+  std::vector<Message> SavePictureAs(const std::optional<std::string>& path);
+
+  // Chooses "&Paste picture" and lets the window run until what it opened has opened.
+  std::vector<Message> Paste();
+
   std::vector<Message> Drop(const QList<QUrl>& urls);
+  // Drops `data` on the window, and lets the window run until what it opened has opened.
+  std::vector<Message> Drop(const QMimeData& data);
 
   QUrl Url(const std::string& name);
 
@@ -122,4 +131,7 @@ class Viewer : public ::testing::Test {
   // The same for the Save sound as dialog.
   std::optional<std::string> sound_choice_;
   std::vector<std::string> offered_sounds_;
+  // The same for the Save picture as dialog.
+  std::optional<std::string> picture_choice_;
+  std::vector<std::string> offered_pictures_;
 };
