@@ -5,8 +5,8 @@
 // the mixer then renders offline, so what a Play would make the speaker say is read back
 // exactly with mixer_render.
 //
-// viewer_harness.cpp also holds the test programs' main(), which makes the QApplication every
-// window needs; it is built into each viewer test program.
+// Each viewer test program takes its main(), which makes the QApplication every window needs,
+// from viewer_main.cpp (Qt's offscreen platform) or screen_main.cpp (a virtual X server).
 #pragma once
 
 #include <gtest/gtest.h>

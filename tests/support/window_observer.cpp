@@ -6,8 +6,9 @@
 // program's own start-up work is done (a picture named on the command line opens from the
 // window's event loop), it prints, one line each, what a screen reader would find: the
 // message boxes shown (each dismissed with OK), the title, the window's description (the
-// picture's facts after an opening), the focused control, the sound, and whether Play then
-// plays it. Then it closes the window, and main() ends as it does for a user.
+// picture's facts after an opening), the focused control, the sound, whether the picture's
+// text is being read, and whether Play then plays it. Then it closes the window, and main()
+// ends as it does for a user.
 #include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "app/text_reader.h"
 #include "sound/sound.h"
 
 namespace {
@@ -82,6 +84,8 @@ void Report() {
   Print("focus", focus == nullptr || focus == window ? QStringLiteral("the window")
                                                      : AccessibleText(focus, QAccessible::Name));
   Print("sound", SoundText());
+  // Only when a reading of the picture's text has started (`sonigraf --read-text`).
+  if (window->Text()->Reading().reading()) Print("text", QStringLiteral("being read"));
   window->PlayButton()->click();
   Print("after Play", SoundText());
   Print("Qt was given", QCoreApplication::arguments().size() == 1
