@@ -69,7 +69,7 @@ void FileMenu::Open() {
   QWidget* before = window_.FocusedControl();
   const std::optional<std::string> path = choose_file_(window_.Owner(), current_path);
   if (path) {
-    window_.OpenPicture(*path);
+    window_.OpenPicture(*path, WindowState::Facts::kWithTheWindow);
   } else {
     window_.ReturnFocus(before);
   }
@@ -78,11 +78,13 @@ void FileMenu::Open() {
 void FileMenu::Paste() {
   FoundPicture found = FindPicture(QApplication::clipboard()->mimeData(), false);
   switch (found.kind) {
+    // No dialog brings the window back to be read again: the facts are said.
     case FoundPicture::Kind::kData:
       return window_.OpenData(
-          DataOpening(kPastedPictureName, kPastedPictureName, std::move(found.load)));
+          DataOpening(kPastedPictureName, kPastedPictureName, std::move(found.load)),
+          WindowState::Facts::kSaid);
     case FoundPicture::Kind::kFile:
-      return window_.OpenPicture(found.path);
+      return window_.OpenPicture(found.path, WindowState::Facts::kSaid);
     case FoundPicture::Kind::kTooLarge:
       return window_.ShowError(kClipboardTooLargeText);
     case FoundPicture::Kind::kNothing:
@@ -95,7 +97,9 @@ void FileMenu::TakeScreenshot() {
   capture_->Take([this](bool aside) { window_.StepAside(aside); },
                  [this, taken](QImage screen) {
                    if (screen.isNull()) return window_.ShowError(kNoScreenshotText);
-                   window_.OpenData(ScreenshotOpening(std::move(screen), taken));
+                   // The window comes back with the picture, and is heard with its facts.
+                   window_.OpenData(ScreenshotOpening(std::move(screen), taken),
+                                    WindowState::Facts::kWithTheWindow);
                  });
 }
 

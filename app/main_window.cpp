@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/accessibility.h"
 #include "app/help_menu.h"
@@ -86,7 +87,7 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent, kWindowFlags) {
 
   text_ = new TextReader(*this, this);
   opener_ = new PictureOpener(*this, this);
-  connect(opener_, &PictureOpener::Ended, this, &MainWindow::UpdateCommands);
+  connect(opener_, &PictureOpener::Ended, this, &MainWindow::OpeningEnded);
   SetTitle(TitleText(""));
   UpdateCommands();
   // No control has the keyboard focus at first: the window itself does, so a screen reader
@@ -180,23 +181,32 @@ void MainWindow::UpdateCommands() {
   for (const std::unique_ptr<MenuPart>& menu : menus_) menu->Update();
 }
 
-void MainWindow::OpenPicture(const std::string& path) {
-  opener_->Open(path);
+void MainWindow::OpenPicture(const std::string& path, Facts facts) {
+  opener_->Open(path, facts);
 }
 
-void MainWindow::OpenData(OpeningRequest request) {
-  opener_->OpenData(std::move(request));
+void MainWindow::OpenData(OpeningRequest request, Facts facts) {
+  opener_->OpenData(std::move(request), facts);
 }
 
 void MainWindow::StepAside(bool aside) {
   aside_ = aside;
+  back_when_opened_ = !aside && opener_->opening();
   if (aside) {
     focus_aside_ = focusWidget();
     hide();
-  } else {
+  } else if (!back_when_opened_) {
     show();
     ReturnFocus(focus_aside_);
   }
+}
+
+void MainWindow::OpeningEnded() {
+  if (std::exchange(back_when_opened_, false)) {
+    show();
+    ReturnFocus(current_image != nullptr ? play_ : focus_aside_.data());
+  }
+  UpdateCommands();
 }
 
 void MainWindow::setVisible(bool visible) {

@@ -71,8 +71,8 @@ class MainWindow : public QDialog, public WindowState {
   // picture's facts for the screen reader, the sound made and waiting for Play, which has the
   // focus; or the error box over the window, the focus back where it was. How a picture named
   // on the command line opens.
-  void OpenPicture(const std::string& path) override;
-  void OpenData(OpeningRequest request) override;
+  void OpenPicture(const std::string& path, Facts facts = Facts::kWithTheWindow) override;
+  void OpenData(OpeningRequest request, Facts facts = Facts::kWithTheWindow) override;
   void StepAside(bool aside) override;
   void StopWork() override;
   void Close() override { reject(); }
@@ -94,6 +94,8 @@ class MainWindow : public QDialog, public WindowState {
   void BuildContent(QWidget* content);
   // The commands' states as the program's state has them.
   void UpdateCommands();
+  // After an opening has ended, opened or not.
+  void OpeningEnded();
 
   std::map<int, QAction*> actions_;
   QPushButton* play_ = nullptr;
@@ -104,7 +106,8 @@ class MainWindow : public QDialog, public WindowState {
   TextReader* text_ = nullptr;
   PictureOpener* opener_ = nullptr;
   FileMenu* file_menu_ = nullptr;
-  bool aside_ = false;  // hidden while the screen is taken
+  bool aside_ = false;             // hidden while the screen is taken
+  bool back_when_opened_ = false;  // to come back when the opening has ended
   QPointer<QWidget> focus_aside_;
   std::vector<std::unique_ptr<MenuPart>> menus_;
 };

@@ -32,12 +32,12 @@ PictureOpener::PictureOpener(WindowState& window, QObject* parent)
   });
 }
 
-void PictureOpener::Open(const std::string& path) {
-  Start(path, Then::kWaitForPlay);
+void PictureOpener::Open(const std::string& path, Facts facts) {
+  Start(path, facts == Facts::kSaid ? Then::kSayFacts : Then::kWaitForPlay);
 }
 
-void PictureOpener::OpenData(OpeningRequest request) {
-  Start(std::move(request), Then::kWaitForPlay);
+void PictureOpener::OpenData(OpeningRequest request, Facts facts) {
+  Start(std::move(request), facts == Facts::kSaid ? Then::kSayFacts : Then::kWaitForPlay);
 }
 
 bool PictureOpener::CanOpen(const QMimeData& data) {
@@ -117,7 +117,7 @@ void PictureOpener::Finish() {
     // The facts are heard with the window as it becomes active again after the dialog, as
     // the screen reader reads its title and description. An opening slow enough to have said
     // "Opening NAME" has been heard with the window long before, and says them.
-    window_.TellFacts(said_opening_);
+    window_.TellFacts(then_ == Then::kSayFacts || said_opening_);
     window_.FocusPlay();
   }
   if (read_text) window_.Text()->Read();

@@ -35,10 +35,12 @@ class PictureOpener : public QObject {
 
   PictureOpener(WindowState& window, QObject* parent);
 
-  // Opens `path` as the Open command opens the file the user chose.
-  void Open(const std::string& path);
+  using Facts = WindowState::Facts;
+  // Opens `path` as the Open command opens the file the user chose, its facts heard as
+  // `facts` says.
+  void Open(const std::string& path, Facts facts);
   // Opens a picture that is no file (viewer/image_opening.h's DataOpening) as Open opens one.
-  void OpenData(OpeningRequest request);
+  void OpenData(OpeningRequest request, Facts facts);
   // Reads the text of the picture being opened as soon as it has opened; nothing when none is
   // being opened.
   void ReadTextOnceOpened() { read_text_ = opening(); }
@@ -65,7 +67,11 @@ class PictureOpener : public QObject {
 
  private:
   // What happens once the picture is there.
-  enum class Then { kWaitForPlay, kPlay };
+  enum class Then {
+    kWaitForPlay,  // Play focused, the facts heard with the window
+    kSayFacts,     // Play focused, the facts said
+    kPlay,         // playing at once, the facts said
+  };
 
   void Start(const std::string& path, Then then);
   void Start(OpeningRequest request, Then then);

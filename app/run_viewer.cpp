@@ -32,11 +32,14 @@ int RunViewer(const ViewerCommandLine& command_line) {
     QMetaObject::invokeMethod(
         &window,
         [&] {
-          if (command_line.picture) window.OpenPicture(*command_line.picture);
+          if (command_line.picture) {
+            window.OpenPicture(*command_line.picture, WindowState::Facts::kWithTheWindow);
+          }
           if (command_line.paste) window.Command(kPasteCommand);
           if (command_line.screenshot && screen.isNull()) window.ShowError(kNoScreenshotText);
           if (command_line.screenshot && !screen.isNull())
-            window.OpenData(ScreenshotOpening(std::move(screen), taken));
+            window.OpenData(ScreenshotOpening(std::move(screen), taken),
+                            WindowState::Facts::kWithTheWindow);
           if (command_line.read_text) window.Opener()->ReadTextOnceOpened();
         },
         Qt::QueuedConnection);

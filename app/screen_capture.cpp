@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
 
 #include "app/qt_image.h"
 
@@ -141,7 +142,11 @@ void ScreenCapture::Finish(QImage image) {
   const std::function<void(QImage)> done = std::move(done_);
   aside_ = nullptr;
   done_ = nullptr;
-  if (aside && stepped_aside_) aside(false);
-  stepped_aside_ = false;
+  // What was taken is handed on before the window comes back, so that it can come back with
+  // it; a failure's error box stands over the window come back.
+  const bool back = aside && std::exchange(stepped_aside_, false);
+  const bool taken = !image.isNull();
+  if (back && !taken) aside(false);
   if (done) done(std::move(image));
+  if (back && taken) aside(false);
 }

@@ -51,12 +51,17 @@ class WindowState {
   // The window's title.
   virtual void SetTitle(const std::string& title) = 0;
 
+  // How a new picture's facts are heard: with the window, as the screen reader reads it
+  // again when it becomes active after a dialog (or comes back after a screenshot); or said at
+  // once, where nothing brings the window back (a paste).
+  enum class Facts { kWithTheWindow, kSaid };
   // Opens `path` as the Open command opens the file the user chose.
-  virtual void OpenPicture(const std::string& path) = 0;
+  virtual void OpenPicture(const std::string& path, Facts facts) = 0;
   // Opens a picture that is no file (pasted, or taken from the screen) as Open opens a file.
-  virtual void OpenData(OpeningRequest request) = 0;
+  virtual void OpenData(OpeningRequest request, Facts facts) = 0;
   // Hides the window, which goes on running, while the screen is taken (`aside`); shows it
-  // again, active, the focus where it was (not `aside`).
+  // again, active, the focus where it was (not `aside`), once a picture being opened has
+  // opened: it comes back with the picture taken.
   virtual void StepAside(bool aside) = 0;
   // Escape: stops what the window is doing beside the sound (an opening, a reading of the
   // text).

@@ -71,9 +71,11 @@ TEST_F(Sources, PastedDataOpensAsTheFileWouldWithTheSameSound) {
   data->setData("image/png", Bytes(png));
   Copy(data);
   window_->StopButton()->setFocus();
+  Spoken spoken(window_->Status());
   EXPECT_TRUE(Paste().empty());
   EXPECT_EQ(Title(), "Sonigraf - [Pasted picture]");
-  EXPECT_EQ(HeardOnReturn(), "Pasted picture: 80 by 60 pixels, 0.1 seconds");
+  // No dialog brings the window back to be read: the facts are said.
+  EXPECT_EQ(spoken.Take(), Said{"Pasted picture: 80 by 60 pixels, 0.1 seconds"});
   EXPECT_EQ(QApplication::focusWidget(), window_->PlayButton());
   EXPECT_EQ(SoundWhere().state, SoundState::kStopped);  // waiting for Play
   ExpectCurrentPicture(*picture, "pasted PNG");
