@@ -4,30 +4,25 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFile>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "app/accessibility.h"
+#include "app/banner_label.h"
 #include "app/help_menu.h"
 #include "app/message_box.h"
 #include "app/picture_menu.h"
 #include "app/picture_opener.h"
 #include "app/picture_view.h"
 #include "app/preferences_menu.h"
-#include "app/qt_image.h"
 #include "app/sound_menu.h"
 #include "app/status_line.h"
 #include "app/text_reader.h"
-#include "sound/sound.h"
-#include "viewer/banner.h"
 #include "viewer/commands.h"
-#include "viewer/icon.h"
 #include "viewer/listening_text.h"
 #include "viewer/sonigraf.h"
 #include "viewer/title.h"
@@ -46,14 +41,6 @@ constexpr int kButtonWidth = 75, kButtonHeight = 23, kButtonTop = 65;
 constexpr int kStatusTop = 92, kStatusHeight = 20;
 constexpr int kPictureTop = 118, kPictureWidth = 320, kPictureHeight = 240;
 
-// The program's icon for the window's frame and the task switcher, which a desktop without
-// the installed icon theme shows too.
-QIcon WindowIcon() {
-  QIcon icon;
-  for (int size : {48, 128}) icon.addPixmap(QPixmap::fromImage(ToQImage(*DrawIcon(size), true)));
-  return icon;
-}
-
 QString FromBytes(const std::string& text) {
   return QFile::decodeName(QByteArray::fromStdString(text));
 }
@@ -62,7 +49,7 @@ QString FromBytes(const std::string& text) {
 
 MainWindow::MainWindow(QWidget* parent) : QDialog(parent, kWindowFlags) {
   InstallAccessibility();
-  setWindowIcon(WindowIcon());
+  setWindowIcon(ProgramIcon());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -70,6 +57,14 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent, kWindowFlags) {
   auto* menu_bar = new QMenuBar(this);
   menu_bar->setAccessibleName(tr("Menu"));
   layout->setMenuBar(menu_bar);
+  auto* content = new QWidget(this);
+  content->setFixedSize(kContentWidth, kContentHeight);
+  layout->addWidget(content);
+  BuildContent(content);
+  text_ = new TextReader(*this, this);
+  opener_ = new PictureOpener(*this, this);
+  connect(opener_, &PictureOpener::Ended, this, &MainWindow::OpeningEnded);
+  // The menus, last: they work on the controls.
   auto file_menu = std::make_unique<FileMenu>(menu_bar, *this);
   file_menu_ = file_menu.get();
   menus_.push_back(std::move(file_menu));
@@ -77,17 +72,9 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent, kWindowFlags) {
   menus_.push_back(std::make_unique<PictureMenu>(menu_bar, *this));
   menus_.push_back(std::make_unique<PreferencesMenu>(menu_bar, *this));
   menus_.push_back(std::make_unique<HelpMenu>(menu_bar, *this));
-  auto* content = new QWidget(this);
-  content->setFixedSize(kContentWidth, kContentHeight);
-  layout->addWidget(content);
-  BuildContent(content);
   setAcceptDrops(true);
   setAccessibleDescription(
       tr("Open a picture from the File menu, or drop one here, and Play sounds it."));
-
-  text_ = new TextReader(*this, this);
-  opener_ = new PictureOpener(*this, this);
-  connect(opener_, &PictureOpener::Ended, this, &MainWindow::OpeningEnded);
   SetTitle(TitleText(""));
   UpdateCommands();
   // No control has the keyboard focus at first: the window itself does, so a screen reader
@@ -97,35 +84,8 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent, kWindowFlags) {
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::SetFileChooser(FileChooser chooser) {
-  file_menu_->SetFileChooser(std::move(chooser));
-}
-
-void MainWindow::SetSoundFileChooser(FileChooser chooser) {
-  file_menu_->SetSoundFileChooser(std::move(chooser));
-}
-
-void MainWindow::SetPictureFileChooser(FileChooser chooser) {
-  file_menu_->SetPictureFileChooser(std::move(chooser));
-}
-
-void MainWindow::SetLoaderMaker(PictureOpener::LoaderMaker maker) {
-  opener_->SetLoaderMaker(std::move(maker));
-}
-
-ScreenCapture* MainWindow::Capture() const {
-  return file_menu_->Capture();
-}
-
 void MainWindow::BuildContent(QWidget* content) {
-  banner_ = new QLabel(content);
-  banner_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  banner_->setLineWidth(1);
-  banner_->setPixmap(QPixmap::fromImage(ToQImage(*DrawBanner())));
-  banner_->setGeometry(7, 7, kBannerWidth + 2, kBannerHeight + 2);
-  banner_->setAccessibleName(QString::fromUtf8(kBannerText));
-  banner_->setAccessibleDescription(
-      tr("A banner showing \"Sonigraf\" in Braille: black raised dots on grey dot positions."));
+  banner_ = MakeBannerLabel(content, 7, 7);
 
   play_ = new QPushButton(tr("Play"), content);
   play_->setGeometry(8, kButtonTop, kButtonWidth, kButtonHeight);
@@ -146,10 +106,6 @@ void MainWindow::BuildContent(QWidget* content) {
                         kPictureHeight);
   setTabOrder(stop_, picture_);
   connect(picture_, &PictureView::Show, status_, &StatusLine::AnnounceOnReturn);
-  connect(picture_, &PictureView::PlayFromCursor, this, [this] {
-    SoundPlayFrom(picture_->explorer().StartSample(SoundWhere()));
-    UpdateCommands();
-  });
 }
 
 QLabel* MainWindow::Status() const {

@@ -30,24 +30,12 @@ class MainWindow : public QDialog, public WindowState {
   Q_OBJECT
 
  public:
-  using FileChooser = FileMenu::FileChooser;
-
   // Shows the empty title and reads the settings file, as the window opens.
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // Who picks the picture to open and the file to save the sound in: the file dialogs, or a
-  // test standing in for the user.
-  void SetFileChooser(FileChooser chooser);
-  void SetSoundFileChooser(FileChooser chooser);
-  void SetPictureFileChooser(FileChooser chooser);
-  // How the pictures opened are loaded: from their files, or by a test's stand-in.
-  void SetLoaderMaker(PictureOpener::LoaderMaker maker);
-  // Where a screenshot comes from.
-  ScreenCapture* Capture() const;
-
   // Carries out the command `id`; ids that are no command are ignored.
-  void Command(int id);
+  void Command(int id) override;
 
   // The menu item of command `id`, or null.
   QAction* Action(int id) const;
@@ -55,7 +43,9 @@ class MainWindow : public QDialog, public WindowState {
   QPushButton* StopButton() const { return stop_; }
   QLabel* Banner() const { return banner_; }
   QLabel* Status() const;
-  // Opens the pictures chosen, named and dropped.
+  // The File menu, whose dialogs tests stand in for, and which takes screenshots.
+  FileMenu* File() const { return file_menu_; }
+  // Opens the pictures chosen, named, pasted, dropped and taken; tests hold its loads back.
   PictureOpener* Opener() const { return opener_; }
 
   // WindowState

@@ -7,6 +7,7 @@
 #include "app/menu_keys.h"
 #include "app/picture_view.h"
 #include "app/text_reader.h"
+#include "sound/sound.h"
 #include "viewer/commands.h"
 #include "viewer/explore.h"
 #include "viewer/sonigraf.h"
@@ -28,6 +29,8 @@ PictureMenu::PictureMenu(QMenuBar* bar, WindowState& window) : window_(window) {
   AddKeyedItems(window, menu, kPictureMenu);
   const QList<QAction*> actions = menu->actions();
   items_.assign(actions.begin(), actions.end());
+  QObject::connect(window.Picture(), &PictureView::PlayFromCursor, menu,
+                   [&window] { window.Command(kPlayFromCursorCommand); });
 }
 
 bool PictureMenu::Command(int id) {
@@ -40,6 +43,9 @@ bool PictureMenu::Command(int id) {
       return true;
     case kReadTextCommand:
       window_.Text()->Read();
+      return true;
+    case kPlayFromCursorCommand:
+      SoundPlayFrom(window_.Picture()->explorer().StartSample(SoundWhere()));
       return true;
   }
   return false;

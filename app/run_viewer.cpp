@@ -22,7 +22,7 @@ int RunViewer(const ViewerCommandLine& command_line) {
     const std::time_t taken = std::time(nullptr);
     if (command_line.screenshot) {
       bool done = false;
-      window.Capture()->Take(nullptr, [&](QImage image) {
+      window.File()->Capture()->Take(nullptr, [&](QImage image) {
         screen = std::move(image);
         done = true;
       });

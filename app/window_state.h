@@ -28,6 +28,9 @@ class WindowState {
   // Choosing it carries out the command through the window, which finds it again by its id.
   virtual QAction* AddCommand(QMenu* menu, const char* text, int id) = 0;
 
+  // Carries out command `id` as its menu item (or button) does, wherever it comes from.
+  virtual void Command(int id) = 0;
+
   // The window, which owns the dialogs and message boxes a command shows.
   virtual QWidget* Owner() = 0;
   // The control that has the focus, to be given it back after a dialog.

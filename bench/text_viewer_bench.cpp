@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   QApplication application(argc, argv);
   MainWindow window;
-  window.SetFileChooser([&](QWidget*, const std::string&) { return picture; });
+  window.File()->SetFileChooser([&](QWidget*, const std::string&) { return picture; });
   window.show();
 
   Measure(

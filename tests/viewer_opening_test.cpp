@@ -74,7 +74,7 @@ class Opening : public Viewer {
 
   // Chooses Open and picks `path`, whose load is held back; returns at once.
   void StartHeldOpen(const std::string& path) {
-    window_->SetLoaderMaker(held_.Maker());
+    window_->Opener()->SetLoaderMaker(held_.Maker());
     choice_ = path;
     window_->Action(40001)->trigger();
     ASSERT_TRUE(window_->Opener()->opening());
@@ -166,7 +166,7 @@ TEST_F(Opening, AnotherPictureAbandonsTheOpeningInProgress) {
   StartHeldOpen("slow.tga");
 
   // The next opening is not held back.
-  window_->SetLoaderMaker(nullptr);
+  window_->Opener()->SetLoaderMaker(nullptr);
   ASSERT_TRUE(Open("fast.tga").empty());
   EXPECT_EQ(Title(), "Sonigraf - [fast.tga]");
   ASSERT_NE(current_image, nullptr);

@@ -120,7 +120,7 @@ TEST_F(Screen, TakeScreenshotTakesTheScreenWithoutTheProgramsWindow) {
 
   window_->Action(40037)->trigger();
   EXPECT_FALSE(window_->isVisible());  // stepped aside while the screen is taken
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->Capture()->taking(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->File()->Capture()->taking(); }, 10000));
   WaitForOpening();
 
   EXPECT_TRUE(window_->isVisible());

@@ -220,13 +220,13 @@ TEST_F(Sources, SavePictureAsWritesThePictureAsItIsHeldWholeOrNotAtAll) {
 
 TEST_F(Sources, AScreenshotWithNoWayToTakeTheScreenSaysSoAndChangesNothing) {
   // No desktop portal answers to this name: a Wayland desktop without one.
-  window_->Capture()->SetPortalService("org.sonigraf.NoSuchPortal");
+  window_->File()->Capture()->SetPortalService("org.sonigraf.NoSuchPortal");
   Picture("kept.tga", 20, 10, 2);
   ASSERT_TRUE(Open("kept.tga").empty());
   window_->StopButton()->setFocus();
   const std::vector<Message> messages = Messages([&] {
     window_->Action(40037)->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->Capture()->taking(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->File()->Capture()->taking(); }, 5000));
   });
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].caption, "Error");

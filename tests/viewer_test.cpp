@@ -604,7 +604,7 @@ TEST_F(Viewer, AFailedSaveOfTheSoundIsReportedAndLeavesTheOldFile) {
 TEST_F(Viewer, TheSaveDialogAddsWavAndAsksBeforeReplacing) {
   Picture("gradient.tga", 40, 30);
   ASSERT_TRUE(Open("gradient.tga").empty());
-  window_->SetSoundFileChooser(ChooseSoundFile);
+  window_->File()->SetSoundFileChooser(ChooseSoundFile);
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
   Spoken spoken(window_->Status());
@@ -883,7 +883,7 @@ TEST_F(Viewer, TheOpenDialogTakesATypedNameAndLeavesTheFolder) {
     ASSERT_TRUE(WriteFileBytes(name, {'x'}));
   }
   Picture("b.tga", 2, 2);
-  window_->SetFileChooser(ChoosePicture);
+  window_->File()->SetFileChooser(ChoosePicture);
   const QString folder = QDir::currentPath();
 
   // The first time the dialog starts in the working folder; the user types a name of no file.
@@ -1076,7 +1076,7 @@ TEST_F(Viewer, TheListeningKeysWorkFromAnywhereAndSayWhereTheSoundIs) {
 // of closing it, and after every message box, the window must be active with a control focused.
 TEST_F(Viewer, AfterEveryDialogTheWindowIsActiveWithAControlFocused) {
   Picture("picture.tga", 8, 6);
-  window_->SetFileChooser(ChoosePicture);
+  window_->File()->SetFileChooser(ChoosePicture);
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
 

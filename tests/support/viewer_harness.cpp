@@ -105,17 +105,17 @@ void Viewer::TearDown() {
 void Viewer::Restart() {
   window_.reset();
   window_ = std::make_unique<MainWindow>();
-  window_->SetFileChooser([this](QWidget* owner, const std::string& last_path) {
+  window_->File()->SetFileChooser([this](QWidget* owner, const std::string& last_path) {
     EXPECT_EQ(owner, window_.get());
     offered_.push_back(last_path);
     return choice_;
   });
-  window_->SetSoundFileChooser([this](QWidget* owner, const std::string& suggested_path) {
+  window_->File()->SetSoundFileChooser([this](QWidget* owner, const std::string& suggested_path) {
     EXPECT_EQ(owner, window_.get());
     offered_sounds_.push_back(suggested_path);
     return sound_choice_;
   });
-  window_->SetPictureFileChooser([this](QWidget* owner, const std::string& suggested_path) {
+  window_->File()->SetPictureFileChooser([this](QWidget* owner, const std::string& suggested_path) {
     EXPECT_EQ(owner, window_.get());
     offered_pictures_.push_back(suggested_path);
     return picture_choice_;
