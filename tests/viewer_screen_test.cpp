@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <cctype>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -138,9 +138,14 @@ TEST_F(Screen, TakeScreenshotTakesTheScreenWithoutTheProgramsWindow) {
   // Saved, it is offered under the time it was taken.
   EXPECT_TRUE(SavePictureAs(std::nullopt).empty());
   ASSERT_EQ(offered_pictures_.size(), 1u);
-  EXPECT_TRUE(std::regex_match(offered_pictures_[0],
-                               std::regex(R"(Screenshot \d{4}-\d\d-\d\d \d\d-\d\d-\d\d\.png)")))
-      << offered_pictures_[0];
+  // "Screenshot 2026-12-16 19-30-05.png": each 9 a digit.
+  const std::string shape = "Screenshot 9999-99-99 99-99-99.png";
+  const std::string& offered = offered_pictures_[0];
+  bool fits = offered.size() == shape.size();
+  for (size_t i = 0; fits && i < shape.size(); ++i)
+    fits = shape[i] == '9' ? std::isdigit(static_cast<unsigned char>(offered[i])) != 0
+                           : offered[i] == shape[i];
+  EXPECT_TRUE(fits) << offered;
 }
 
 TEST_F(Screen, APictureAnotherProgramCopiedPastesAsItsFileOpens) {
