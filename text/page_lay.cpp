@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "image/buffer.h"
-#include "image/scale.h"
-#include "sound/luminance.h"
 
 namespace {
 
@@ -31,27 +29,44 @@ struct BoxaDeleter {
   void operator()(Boxa* boxa) const { boxaDestroy(&boxa); }
 };
 
-// The grey copy of the picture `rows` hands out, fitted inside kLaySide x kLaySide: each pixel's
-// luminance (the samples style's, v / 120), rounded; its weights add up to 1.03, so the
-// lightest greys are cut to 255.
+// The grey copy of the picture `rows` hands out, at most kLaySide pixels a side: the picture
+// shrunk by a whole factor, each grey pixel the mean over its square of source pixels of
+// (77 red + 150 green + 29 blue) / 256. Its pixels are in one of the program's large buffers,
+// which come in huge pages (a fresh 4 MB in small pages costs a thousand page faults).
 PixPtr SmallGreyCopy(RowSource& rows) {
-  const PictureSize size = FitInside(rows.width(), rows.height(), kLaySide, kLaySide);
-  if (size.width < 1 || size.height < 1) return nullptr;
-  const bool scaled = size != PictureSize{rows.width(), rows.height()};
-  ScaledRows scaler(rows, size.width, size.height);
-  RowSource& source = scaled ? static_cast<RowSource&>(scaler) : rows;
-  PixPtr grey(pixCreate(size.width, size.height, 8));
-  Buffer<uint32_t> buffer = buffer_new<uint32_t>(size_t(size.width));
-  if (!grey || !buffer) return nullptr;
-  // v / 120 = V / (120 * 2^23), rounded half up.
-  constexpr uint64_t kUnit = uint64_t{120} << luminance::kFractionBits;
-  for (int32_t y = 0; y < size.height; ++y) {
-    const uint32_t* row = source.NextRow(buffer.get());
-    if (row == nullptr) return nullptr;
-    uint32_t* line = pixGetData(grey.get()) + size_t(y) * size_t(pixGetWpl(grey.get()));
-    for (int32_t x = 0; x < size.width; ++x) {
-      const uint64_t level = (luminance::WholeValue(row[x]) + kUnit / 2) / kUnit;
-      SET_DATA_BYTE(line, x, uint32_t(std::min<uint64_t>(level, 255)));
+  const int32_t source_width = rows.width(), source_height = rows.height();
+  if (source_width < 1 || source_height < 1) return nullptr;
+  const int32_t factor =
+      (std::max(source_width, source_height) + kLaySide - 1) / kLaySide;  // at least 1
+  const int32_t width = std::max(1, source_width / factor);
+  const int32_t height = std::max(1, source_height / factor);
+  PixPtr grey(pixCreateHeader(width, height, 8));
+  if (!grey) return nullptr;
+  const size_t words_per_line = size_t(pixGetWpl(grey.get()));
+  auto* pixels = static_cast<uint32_t*>(buffer_allocate(words_per_line * size_t(height), 4));
+  if (pixels == nullptr) return nullptr;
+  pixSetData(grey.get(), pixels);
+  Buffer<uint32_t> buffer = buffer_new<uint32_t>(size_t(source_width));
+  std::vector<uint64_t> sums(static_cast<size_t>(width));
+  if (!buffer) return nullptr;
+  const double scale = 1.0 / (double(factor) * double(factor) * 256.0);
+  for (int32_t y = 0; y < height; ++y) {
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int32_t r = 0; r < factor; ++r) {
+      const uint32_t* row = rows.NextRow(buffer.get());
+      if (row == nullptr) return nullptr;
+      for (int32_t x = 0; x < width; ++x) {
+        uint64_t sum = 0;
+        for (int32_t c = 0; c < factor; ++c) {
+          const uint32_t pixel = row[x * factor + c];
+          sum += (pixel >> 16 & 0xFF) * 77u + (pixel >> 8 & 0xFF) * 150u + (pixel & 0xFF) * 29u;
+        }
+        sums[size_t(x)] += sum;
+      }
+    }
+    uint32_t* line = pixels + size_t(y) * words_per_line;
+    for (int32_t x = 0; x < width; ++x) {
+      SET_DATA_BYTE(line, x, uint32_t(double(sums[size_t(x)]) * scale));
     }
   }
   return grey;

@@ -6,9 +6,9 @@
 // tilted by a skew in (-45, 45] degrees, clockwise positive (to the right). Together the page
 // lies turned clockwise by 90 q + s degrees from upright.
 //
-// Finding it (FindPageLay) works on a grey copy of the picture fitted inside 2048 x 2048 (the
-// listening size's area average, then the samples style's luminance), binarised at Otsu's
-// threshold; light type on a dark ground is inverted first.
+// Finding it (FindPageLay) works on a grey copy of the picture shrunk by a whole factor to at
+// most 2048 pixels a side (each grey pixel the mean of (77 red + 150 green + 29 blue) / 256 over
+// its square), binarised at Otsu's threshold; light type on a dark ground is inverted first.
 //   - The direction of the text lines, modulo half a turn, is found by Leptonica's skew search
 //     over both orthogonal ranges (pixFindSkewOrthogonalRange): for each angle of a sweep from
 //     -47 to 47 degrees in half degrees, and again with the copy turned a quarter, the copy is
