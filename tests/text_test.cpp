@@ -190,6 +190,31 @@ TEST_F(TextTool, ReadsWhatTheTesseractCommandReads) {
   }
 }
 
+// For a straight page, --tsv writes what `tesseract PICTURE - tsv` writes, byte for byte: a row
+// for the page, each block, paragraph, line and word, with its box and confidence.
+TEST_F(TextTool, WritesTheTsvTheTesseractCommandWrites) {
+  const struct {
+    const char* name;
+    TextPicture picture;
+    bool jpeg;
+  } cases[] = {
+      {"screen.png", ScreenPage(), false},
+      {"letter.jpg", Letter(), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImagePtr image = DrawTextPicture(c.picture);
+    const std::string path = dir_.File(c.name);
+    ASSERT_TRUE(WriteFileBytes(path, c.jpeg ? EncodeJpeg(*image) : EncodePng(*image)));
+    const Ran ours = SonigrafText(dir_, "--tsv " + Quoted(path));
+    const Ran theirs = Shell(dir_, "tesseract " + Quoted(path) + " - tsv");
+    ASSERT_EQ(ours.status, 0) << ours.err;
+    ASSERT_EQ(theirs.status, 0) << theirs.err;
+    EXPECT_EQ(ours.out, theirs.out);
+    EXPECT_NE(ours.out.find("\n5\t1\t"), std::string::npos) << "no word rows";
+  }
+}
+
 // The resolution a file states tells Tesseract the size of the type: stated at 600 dots per
 // inch, 20-pixel type is small print, which Tesseract reads differently than the same type at
 // the resolution it would estimate. It is passed on as the `tesseract` command passes it.
@@ -338,7 +363,7 @@ TEST_F(TextTool, UsageAndLoadingErrors) {
     EXPECT_EQ(ran.out, "");
     EXPECT_EQ(ran.err.substr(0, ran.err.find('\n') + 1), c.err);
     if (c.status == 2) {
-      EXPECT_NE(ran.err.find("Usage: sonigraf-text [--lang LANGS] [--] PICTURE\n"),
+      EXPECT_NE(ran.err.find("Usage: sonigraf-text [--lang LANGS] [--tsv] [--] PICTURE\n"),
                 std::string::npos);
     } else if (c.err == kNotAPicture) {
       EXPECT_EQ(ran.err,
@@ -348,7 +373,8 @@ TEST_F(TextTool, UsageAndLoadingErrors) {
 
   const Ran help = SonigrafText(dir_, "--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: sonigraf-text [--lang LANGS] [--] PICTURE\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: sonigraf-text [--lang LANGS] [--tsv] [--] PICTURE\n", 0), 0u);
+  EXPECT_NE(help.out.find("--tsv prints Tesseract's TSV"), std::string::npos);
   EXPECT_EQ(help.err, "");
   const Ran version = SonigrafText(dir_, "--version");
   EXPECT_EQ(version.status, 0);

@@ -5,11 +5,14 @@
 #include <allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -27,6 +30,80 @@ std::string TextDataFolder() {
   if (api.Init(nullptr, nullptr, tesseract::OEM_DEFAULT) != 0) return "";
   const char* folder = api.GetDatapath();
   return folder != nullptr ? folder : "";
+}
+
+// The rows of a picture in the form TesseractPicture gives, as the pixel words an Image holds.
+class TesseractPictureRows : public RowSource {
+ public:
+  explicit TesseractPictureRows(Pix* pix) : pix_(pix) {
+    width_ = pixGetWidth(pix);
+    height_ = pixGetHeight(pix);
+  }
+  bool ReadRow(uint32_t* out) override {
+    if (next_ >= height_) return false;
+    const uint32_t* line = pixGetData(pix_) + size_t(next_++) * size_t(pixGetWpl(pix_));
+    for (int32_t x = 0; x < width_; ++x) out[x] = line[x] >> 8;
+    return true;
+  }
+
+ private:
+  Pix* pix_;
+  int32_t next_ = 0;
+};
+
+struct PixDeleter {
+  void operator()(Pix* pix) const { pixDestroy(&pix); }
+};
+
+// The lines of what `api` has recognised, in reading order, each word's box taken back into
+// the picture's pixels by `turn` (when the picture was turned).
+std::vector<TextLine> RecognisedLines(tesseract::TessBaseAPI& api, const PageTurn* turn) {
+  std::vector<TextLine> lines;
+  const std::unique_ptr<tesseract::ResultIterator> words(api.GetIterator());
+  if (!words) return lines;
+  do {
+    if (words->Empty(tesseract::RIL_WORD)) continue;
+    if (lines.empty() || words->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) lines.emplace_back();
+    const std::unique_ptr<char[]> text(words->GetUTF8Text(tesseract::RIL_WORD));
+    int left = 0, top = 0, right = 0, bottom = 0;
+    words->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom);
+    PixelBox box{left, top, right - left, bottom - top};
+    if (turn != nullptr) box = turn->ToPicture(box);
+    lines.back().words.push_back(
+        {text ? text.get() : "", box.left, box.top, box.width, box.height});
+  } while (words->Next(tesseract::RIL_WORD));
+  return lines;
+}
+
+// Tesseract's TSV with each row's box (its 7th to 10th columns: left, top, width, height) taken
+// back into the picture's pixels by `turn`.
+std::string TurnedBackTsv(const std::string& tsv, const PageTurn& turn) {
+  std::string out;
+  size_t start = 0;
+  while (start < tsv.size()) {
+    size_t end = tsv.find('\n', start);
+    end = end == std::string::npos ? tsv.size() : end + 1;
+    std::vector<std::string> columns(1);
+    for (size_t i = start; i < end; ++i) {
+      if (tsv[i] == '\t') {
+        columns.emplace_back();
+      } else {
+        columns.back() += tsv[i];
+      }
+    }
+    if (columns.size() >= 12) {
+      PixelBox box{std::atoi(columns[6].c_str()), std::atoi(columns[7].c_str()),
+                   std::atoi(columns[8].c_str()), std::atoi(columns[9].c_str())};
+      box = turn.ToPicture(box);
+      columns[6] = std::to_string(box.left);
+      columns[7] = std::to_string(box.top);
+      columns[8] = std::to_string(box.width);
+      columns[9] = std::to_string(box.height);
+    }
+    for (size_t i = 0; i < columns.size(); ++i) out += (i > 0 ? "\t" : "") + columns[i];
+    start = end;
+  }
+  return out;
 }
 
 }  // namespace
@@ -66,6 +143,11 @@ bool HasText(std::string_view text) {
   return text.find_first_not_of(" \t\n\v\f\r") != std::string_view::npos;
 }
 
+std::string ConfidenceText(int mean_confidence) {
+  if (mean_confidence >= kLeastTrustedConfidence) return "";
+  return "Some words may be misread (confidence " + std::to_string(mean_confidence) + " percent).";
+}
+
 Pix* TesseractPicture(const Image& image) {
   QuietLeptonica();
   Pix* pix = pixCreateHeader(image.width, image.height, 32);
@@ -102,7 +184,9 @@ bool TextRecognition::OnCancel(void* self, int) {
 }
 
 bool TextRecognition::OnProgress(tesseract::ETEXT_DESC* monitor, int, int, int, int) {
-  static_cast<TextRecognition*>(monitor->cancel_this)->progress_.store(monitor->progress);
+  auto* reading = static_cast<TextRecognition*>(monitor->cancel_this);
+  const int start = reading->recognition_start_;
+  reading->progress_.store(start + monitor->progress * (100 - start) / 100);
   return true;
 }
 
@@ -114,6 +198,25 @@ TextOutcome TextRecognition::Run() {
   if (cancelled()) return TextOutcome::kCancelled;
   if (pix_ == nullptr) return TextOutcome::kFailed;
 
+  // How the page lies, and the picture turned so that it stands upright.
+  {
+    TesseractPictureRows rows(pix_);
+    lay_ = FindPageLay(rows, [this] { return cancelled(); });
+  }
+  if (cancelled()) return TextOutcome::kCancelled;
+  std::optional<PageTurn> turn;
+  std::unique_ptr<Pix, PixDeleter> turned;
+  if (NeedsTurning(lay_)) {
+    turn.emplace(pixGetWidth(pix_), pixGetHeight(pix_), lay_);
+    const int32_t height = turn->height();
+    turned.reset(turn->Turn(pix_, [this, height](int32_t rows) {
+      progress_.store(int(int64_t(rows) * kTurningPercent / height));
+      return !cancelled();
+    }));
+    if (!turned) return cancelled() ? TextOutcome::kCancelled : TextOutcome::kFailed;
+    recognition_start_ = kTurningPercent;
+  }
+
   tesseract::TessBaseAPI api;
   if (api.Init(nullptr, languages_.c_str(), tesseract::OEM_DEFAULT) != 0) {
     return TextOutcome::kFailed;
@@ -123,7 +226,8 @@ TextOutcome TextRecognition::Run() {
   if (api.GetPageSegMode() == tesseract::PSM_SINGLE_BLOCK) {
     api.SetPageSegMode(tesseract::PSM_AUTO);
   }
-  api.SetImage(pix_);  // Tesseract takes a copy
+  api.SetImage(turned ? turned.get() : pix_);  // Tesseract takes a copy
+  turned.reset();
   if (resolution_ > 0) api.SetSourceResolution(resolution_);
   if (cancelled()) return TextOutcome::kCancelled;
 
@@ -137,5 +241,17 @@ TextOutcome TextRecognition::Run() {
   const std::unique_ptr<char[]> text(api.GetUTF8Text());
   if (text == nullptr) return TextOutcome::kFailed;
   text_ = text.get();
+  mean_confidence_ = api.MeanTextConf();
+  lines_ = RecognisedLines(api, turn ? &*turn : nullptr);
+  if (keep_tsv_) {
+    const std::unique_ptr<char[]> tsv(api.GetTSVText(0));
+    if (tsv == nullptr) return TextOutcome::kFailed;
+    tsv_ = kTsvHeading;
+    tsv_ += turn ? TurnedBackTsv(tsv.get(), *turn) : std::string(tsv.get());
+  }
+  if (!HasText(text_)) {
+    TesseractPictureRows rows(pix_);
+    faults_ = FaultsOf(MeasurePicture(rows));
+  }
   return TextOutcome::kRead;
 }

@@ -21,11 +21,28 @@
 // else the folder built into the library. Given "eng+xyz", Tesseract would quietly read with
 // eng alone, so every code is checked before a reading starts (MissingTextLanguages).
 //
+// Before it is read, the picture's page is found and stood upright (text/page_lay.h): a page
+// turned a quarter or half a turn, or tilted by half a degree or more, is turned back, and
+// Tesseract reads the turned picture. A page found upright and tilted less than that goes to
+// Tesseract untouched, and reads as above. How the page lay is kept (lay), to be told
+// (PageLayText).
+//
+// Beside the text, a reading keeps its lines in reading order (Tesseract's text lines, as its
+// result iterator walks them), each line's words with their boxes in the picture's own pixels
+// (a turned page's boxes turned back: the smallest box around the word's corners in the
+// picture), Tesseract's mean word confidence (MeanTextConf, 0 to 100), and, when the picture
+// holds no text, what may be wrong with it (text/picture_faults.h, measured on the reading's own
+// copy of the picture). Asked for before Run, it also keeps Tesseract's TSV (tsv()).
+//
 // A reading runs on the thread that calls Run and may be watched and stopped from another:
-// Progress follows Tesseract's progress monitor, which covers the recognition of the words
-// (the layout analysis before it shows as 0), and Cancel is seen at Tesseract's next word,
-// through its cancel callback. Tesseract's own messages (its estimate of the resolution, say)
-// go to standard error, never to standard output.
+// Progress is 0 while the page's lay is found; a page that is turned back then counts its
+// turning, row by row, as the first kTurningPercent percent, and its recognition as the rest;
+// an untouched one counts only its recognition, 0 to 100. The recognition's share follows
+// Tesseract's progress monitor, which covers the recognition of the words (the layout analysis
+// before it shows as its start). Cancel is seen between the steps of finding the lay, every few
+// rows of the turning, and at Tesseract's next word, through its cancel callback. Tesseract's
+// own messages (its estimate of the resolution, say) go to standard error, never to standard
+// output.
 #pragma once
 
 #include <atomic>
@@ -35,6 +52,8 @@
 #include <vector>
 
 #include "image/image.h"
+#include "text/page_lay.h"
+#include "text/picture_faults.h"
 
 struct Pix;
 namespace tesseract {
@@ -58,10 +77,34 @@ std::string MissingLanguageText(std::string_view code);
 // True when `text` holds anything but white space: Tesseract found text.
 bool HasText(std::string_view text);
 
+// Below this mean word confidence, some words may be misread.
+constexpr int kLeastTrustedConfidence = 60;
+// "Some words may be misread (confidence 45 percent)." below kLeastTrustedConfidence, else "".
+std::string ConfidenceText(int mean_confidence);
+
+// A word and its box in the picture's own pixels (the file's orientation applied), UTF-8.
+struct TextWord {
+  std::string text;
+  int32_t left = 0, top = 0, width = 0, height = 0;
+};
+
+// A line of text: its words in reading order.
+struct TextLine {
+  std::vector<TextWord> words;
+};
+
+// The first line of Tesseract's TSV, as the `tesseract` command writes it.
+constexpr const char* kTsvHeading =
+    "level\tpage_num\tblock_num\tpar_num\tline_num\tword_"
+    "num\tleft\ttop\twidth\theight\tconf\ttext\n";
+
 // The picture as Tesseract is given it: a new Leptonica picture of 32-bit pixels, red in the
 // top byte, then green and blue, the alpha byte 0 (unused, as in the pictures Leptonica reads
 // from colour files). Null when its memory cannot be had; pixDestroy frees it.
 Pix* TesseractPicture(const Image& image);
+
+// The share of the progress a page's turning counts for, when it is turned back.
+constexpr int kTurningPercent = 5;
 
 enum class TextOutcome {
   kRead,       // text() is the picture's text (empty when it has none)
@@ -91,8 +134,22 @@ class TextRecognition {
   // From any thread: how far Run is, 0 to 100 (100 once it has returned).
   int Progress() const { return progress_.load(); }
 
+  // Before Run: keep Tesseract's TSV too.
+  void KeepTsv() { keep_tsv_ = true; }
+
   // After Run gave kRead: the text, UTF-8.
   const std::string& text() const { return text_; }
+  // Its lines, in reading order (none when there is no text).
+  const std::vector<TextLine>& lines() const { return lines_; }
+  // How the page lay; upright when no text lines were found to go by.
+  const PageLay& lay() const { return lay_; }
+  // Tesseract's mean word confidence, 0 to 100 (0 without words).
+  int mean_confidence() const { return mean_confidence_; }
+  // What may be wrong with the picture, when it holds no text (else no fault).
+  PictureFaults faults() const { return faults_; }
+  // With KeepTsv: the TSV the `tesseract` command writes for the picture (`tesseract PICTURE -
+  // tsv`), its heading first; a turned page's boxes turned back into the picture, as the words'.
+  const std::string& tsv() const { return tsv_; }
 
  private:
   // Tesseract's monitor calls these at every word, with this reading as its cancel_this.
@@ -102,7 +159,14 @@ class TextRecognition {
   Pix* pix_ = nullptr;  // null when its memory could not be had
   int32_t resolution_;
   std::string languages_;
+  bool keep_tsv_ = false;
+  int recognition_start_ = 0;  // the progress the recognition starts from
   std::string text_;
+  std::vector<TextLine> lines_;
+  PageLay lay_;
+  int mean_confidence_ = 0;
+  PictureFaults faults_;
+  std::string tsv_;
   std::atomic<bool> cancelled_{false};
   std::atomic<int> progress_{0};
 };

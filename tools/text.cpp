@@ -1,5 +1,8 @@
 // sonigraf-text: the text in a picture, on standard output. The same loaders as the viewer and
-// the same recognition as its Read text (text/recognition.h), for use without a window.
+// the same recognition as its Read text (text/recognition.h), for use without a window. What the
+// viewer shows above the text goes to standard error: how the page lay, and when the words may
+// be misread; and when nothing was read, what may be wrong with the picture.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,17 +16,40 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: sonigraf-text [--lang LANGS] [--] PICTURE\n"
+    "Usage: sonigraf-text [--lang LANGS] [--tsv] [--] PICTURE\n"
     "       sonigraf-text --help | --version\n"
     "\n"
     "Prints the text in a picture, as Tesseract recognises it, to standard output (nothing\n"
-    "when the picture holds no text).\n"
+    "when the picture holds no text). A page lying at any angle is turned upright first, and\n"
+    "how it lay is said on standard error (\"The page was upside down.\"); so is a low\n"
+    "confidence in the words, and, when no text is found, a blurred or very dark picture.\n"
     "--lang takes Tesseract's language codes joined by +, such as deu+eng; each needs its\n"
     "Debian package, such as tesseract-ocr-deu. Default: --lang eng.\n"
+    "--tsv prints Tesseract's TSV instead: a row for the page, each block, paragraph, line and\n"
+    "word, with its box in the picture's pixels (left, top, width, height) and confidence.\n"
     "\n"
-    "Pictures: those Sonigraf reads (JPEG, PNG, GIF, WebP, Targa), known by their content;\n"
-    "transparent parts are read as white.\n"
+    "Pictures: those Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, Targa),\n"
+    "known by their content; transparent parts are read as white.\n"
     "-- ends the options, for a PICTURE whose name begins with -.\n";
+
+// What is said beside the text, a sentence a line: how the page lay, then how far the words may
+// be trusted; or, when no text was found, what may be wrong with the picture.
+std::vector<std::string> ReadingNotes(const TextRecognition& reading) {
+  std::vector<std::string> notes;
+  const std::string lay = PageLayText(reading.lay());
+  if (!lay.empty()) notes.push_back(lay);
+  if (HasText(reading.text())) {
+    const std::string confidence = ConfidenceText(reading.mean_confidence());
+    if (!confidence.empty()) notes.push_back(confidence);
+  } else {
+    std::string faults = FaultText(reading.faults());
+    if (!faults.empty()) {
+      faults[0] = char(std::tolower(static_cast<unsigned char>(faults[0])));
+      notes.push_back("No text found: " + faults);
+    }
+  }
+  return notes;
+}
 
 int UsageError(const std::string& why) {
   std::fprintf(stderr, "sonigraf-text: %s\n%s", why.c_str(), kUsage);
@@ -35,6 +61,7 @@ int UsageError(const std::string& why) {
 int main(int argc, char** argv) {
   const char* picture = nullptr;
   std::string languages = kDefaultTextLanguage;
+  bool tsv = false;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -52,6 +79,8 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(arg, "--version") == 0) {
       std::puts("sonigraf-text (Sonigraf) " SONIGRAF_VERSION);
       return 0;
+    } else if (std::strcmp(arg, "--tsv") == 0) {
+      tsv = true;
     } else if (std::strcmp(arg, "--lang") == 0) {
       if (i + 1 >= argc) return UsageError("--lang needs a value");
       languages = argv[++i];
@@ -80,11 +109,13 @@ int main(int argc, char** argv) {
   TextRecognition reading(*image, rows->y_resolution(), languages);
   image.reset();  // the reading has its own copy
   rows.reset();
+  if (tsv) reading.KeepTsv();
   if (reading.Run() != TextOutcome::kRead) {
     std::fprintf(stderr, "Error reading the text in %s\n", picture);
     return 1;
   }
-  const std::string& text = reading.text();
+  for (const std::string& line : ReadingNotes(reading)) std::fprintf(stderr, "%s\n", line.c_str());
+  const std::string& text = tsv ? reading.tsv() : reading.text();
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     std::perror("sonigraf-text: standard output");
     return 1;

@@ -4,11 +4,13 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -154,6 +156,33 @@ ImagePtr DrawTextPicture(const TextPicture& picture) {
   return FromQImage(image);
 }
 
+std::vector<WordPlace> WordPlaces(const TextPicture& picture) {
+  std::vector<WordPlace> places;
+  int line_number = 0;
+  for (const TextBlock& block : picture.blocks) {
+    const QFontMetricsF metrics(Font(block.serif, block.pixel_size));
+    // As Draw sets its lines: the baselines in whole pixels, as QFontMetrics gives them.
+    const QFontMetrics whole(Font(block.serif, block.pixel_size));
+    int baseline = block.top + whole.ascent();
+    for (const std::string& line : block.lines) {
+      const QString text = QString::fromStdString(line);
+      size_t at = 0;
+      for (const std::string& word : WordsOf(line)) {
+        at = line.find(word, at);
+        // The word's glyphs start where the text before it ends.
+        const double start = metrics.horizontalAdvance(text.left(int(at)));
+        const QRectF ink = metrics.tightBoundingRect(QString::fromStdString(word));
+        places.push_back({word, line_number, block.x + start + ink.left(), baseline + ink.top(),
+                          block.x + start + ink.right(), baseline + ink.bottom()});
+        at += word.size();
+      }
+      baseline += whole.height() * 3 / 2;
+      ++line_number;
+    }
+  }
+  return places;
+}
+
 std::vector<std::string> WordsOf(std::string_view text) {
   std::vector<std::string> words;
   std::string word;
@@ -192,16 +221,31 @@ std::vector<std::string> ProseWords(size_t count, uint32_t seed) {
   return words;
 }
 
-ImagePtr DrawPhotographedPage(int width, int height) {
+ImagePtr TurnedPicture(const Image& picture, double degrees) {
+  QImage image(picture.width, picture.height, QImage::Format_ARGB32);
+  for (int y = 0; y < picture.height; ++y) {
+    auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    for (int x = 0; x < picture.width; ++x) line[x] = 0xFF000000u | picture.at(x, y);
+  }
+  const QImage turned = image.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation);
+  QImage canvas(turned.size(), QImage::Format_RGB32);
+  canvas.fill(Qt::white);
+  QPainter painter(&canvas);
+  painter.drawImage(0, 0, turned);
+  painter.end();
+  return FromQImage(canvas);
+}
+
+ImagePtr DrawPhotographedPage(int width, int height, double tilt) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(QColor(92, 70, 52));  // the desk
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  // An A4 page filling most of the frame, turned a little as a hand-held photo is.
+  // An A4 page filling most of the frame, turned by `tilt` as a hand-held photo may be.
   const double page_height = height * 0.94, page_width = page_height / std::sqrt(2.0) * 1.25;
   painter.translate(width / 2.0, height / 2.0);
-  painter.rotate(1.3);
+  painter.rotate(tilt);
   painter.translate(-page_width / 2, -page_height / 2);
   painter.fillRect(QRectF(0, 0, page_width, page_height), QColor(246, 243, 236));
   const int em = std::max(8, int(height / 68));
@@ -280,4 +324,41 @@ ImagePtr DrawScreenshot(int width, int height) {
   }
   painter.end();
   return FromQImage(image);
+}
+
+ImagePtr DrawWall(int width, int height) {
+  ImagePtr wall = image_create(width, height);
+  std::mt19937 random(11);
+  // Blotches: a coarse grid of random shades, smoothly interpolated.
+  constexpr int kCell = 160;
+  const int columns = width / kCell + 2, rows = height / kCell + 2;
+  std::uniform_real_distribution<double> shade(-9.0, 9.0);
+  std::vector<double> blotches(size_t(columns) * size_t(rows));
+  for (double& blotch : blotches) blotch = shade(random);
+  std::normal_distribution<double> grain(0.0, 6.0);
+  const int skirting = height - height / 12;
+  for (int y = 0; y < height; ++y) {
+    const int row = y / kCell;
+    const double fy = double(y % kCell) / kCell;
+    for (int x = 0; x < width; ++x) {
+      const int column = x / kCell;
+      const double fx = double(x % kCell) / kCell;
+      const auto at = [&](int c, int r) {
+        return blotches[size_t(r) * size_t(columns) + size_t(c)];
+      };
+      const double blotch = (at(column, row) * (1 - fx) + at(column + 1, row) * fx) * (1 - fy) +
+                            (at(column, row + 1) * (1 - fx) + at(column + 1, row + 1) * fx) * fy;
+      const double dx = double(x) / width - 0.7, dy = double(y) / height - 0.3;
+      const double gain = 1.0 - 0.4 * (dx * dx + dy * dy);
+      const uint32_t paint = y < skirting ? 0xD8CDB8 : 0x5A4634;
+      uint32_t pixel = 0;
+      for (int shift : {16, 8, 0}) {
+        const double value = (double(paint >> shift & 0xFF) + blotch) * gain + grain(random);
+        pixel |= uint32_t(std::clamp(value, 0.0, 255.0) + 0.5) << shift;
+      }
+      wall->pixels[size_t(y) * size_t(width) + size_t(x)] = 0xFF000000u | pixel;
+    }
+  }
+  Soften(*wall);
+  return wall;
 }

@@ -33,6 +33,18 @@ struct TextPicture {
 // The picture; each pixel word's top byte is its alpha (255 opaque), as EncodePng writes it.
 ImagePtr DrawTextPicture(const TextPicture& picture);
 
+// Where a word was drawn: the box of its ink as the font gives it (its glyphs' tight outline,
+// before antialiasing), in the picture's pixels.
+struct WordPlace {
+  std::string word;
+  int line = 0;  // counted over the whole picture, from 0
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Every word of `picture` (its runs of letters and digits, as WordsOf splits them), where
+// DrawTextPicture draws it, in order.
+std::vector<WordPlace> WordPlaces(const TextPicture& picture);
+
 // The words of `text` as they are compared: its runs of letters and digits (ASCII), so that
 // punctuation and line breaks do not count.
 std::vector<std::string> WordsOf(std::string_view text);
@@ -44,10 +56,17 @@ std::vector<std::string> WordsMissing(const std::vector<std::string>& written,
 // `count` words of English prose from a fixed list, the same for the same seed.
 std::vector<std::string> ProseWords(size_t count, uint32_t seed);
 
+// `picture` turned clockwise by `degrees` about its centre onto a white canvas just large enough
+// to hold all of it, as a photo of a page lying at that angle; smoothly resampled by Qt, opaque.
+ImagePtr TurnedPicture(const Image& picture, double degrees);
+
 // What the benchmarks read, opaque:
-// a phone's photo of a printed letter: a page of serif type on paper that is slightly turned,
-// lit unevenly and grainy, on a darker desk;
-ImagePtr DrawPhotographedPage(int width, int height);
+// a phone's photo of a printed letter: a page of serif type on paper, turned clockwise by
+// `tilt` degrees, lit unevenly and grainy, on a darker desk;
+ImagePtr DrawPhotographedPage(int width, int height, double tilt = 1.3);
 // a desktop's screenshot: a window with a title bar, a menu, a dark side bar with light
-// names, and paragraphs of small sans-serif type.
+// names, and paragraphs of small sans-serif type;
 ImagePtr DrawScreenshot(int width, int height);
+// a phone's photo of a painted wall, and nothing written on it: plaster's blotches and grain
+// under uneven light, a dark skirting board along the bottom.
+ImagePtr DrawWall(int width, int height);
