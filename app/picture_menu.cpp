@@ -31,6 +31,9 @@ PictureMenu::PictureMenu(QMenuBar* bar, WindowState& window) : window_(window) {
   items_.assign(actions.begin(), actions.end());
   QObject::connect(window.Picture(), &PictureView::PlayFromCursor, menu,
                    [&window] { window.Command(kPlayFromCursorCommand); });
+  // T before the text has been read: it is read, and the first line gone to.
+  QObject::connect(window.Picture(), &PictureView::TextWanted, menu,
+                   [&window] { window.Text()->ReadForLines(); });
 }
 
 bool PictureMenu::Command(int id) {

@@ -137,7 +137,7 @@ void PictureView::SetPicture(const Image* picture) {
 QString PictureView::CellName(int index) const {
   const int columns = explorer_.columns();
   if (columns == 0) return {};
-  if (index == prefixed_cell_ && edge_) return tr("Edge");
+  if (index == prefixed_cell_ && !whole_.empty()) return FromUtf8(whole_);
   const std::string text = explorer_.CellText(index % columns, index / columns);
   return FromUtf8(index == prefixed_cell_ ? prefix_ + text : text);
 }
@@ -159,7 +159,7 @@ void PictureView::ForgetCells() {
   cells_.clear();
   prefixed_cell_ = -1;
   prefix_.clear();
-  edge_ = false;
+  whole_.clear();
 }
 
 void PictureView::ForgetCell(int index) {
@@ -227,7 +227,7 @@ void PictureView::keyPressEvent(QKeyEvent* event) {
     if (explorer_.Move(how)) {
       Tell("");
     } else {
-      TellEdge();
+      TellStill("Edge");
     }
   };
   switch (event->key()) {
@@ -262,6 +262,13 @@ void PictureView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter:
       if (!explorer_.empty()) emit PlayFromCursor();
       return;
+    case Qt::Key_T: {
+      if (explorer_.empty() || (event->modifiers() & ~Qt::ShiftModifier)) break;
+      const bool next = !(event->modifiers() & Qt::ShiftModifier);
+      if (explorer_.has_lines()) return ToLine(next);
+      emit TextWanted();
+      return;
+    }
     default:
       QWidget::keyPressEvent(event);
   }
@@ -295,11 +302,21 @@ void PictureView::mousePressEvent(QMouseEvent* event) {
   if (clicked >= 0 && explorer_.MoveTo(clicked % columns, clicked / columns)) Tell("");
 }
 
+void PictureView::SetText(std::vector<TextLine> lines) {
+  explorer_.SetText(std::move(lines));
+  ForgetCells();  // the cells' names change
+}
+
+void PictureView::ToLine(bool next) {
+  if (!explorer_.ToLine(next)) return TellStill("No more text.");
+  Tell("", explorer_.LineText());
+}
+
 void PictureView::Arrive() {
   // Without a picture the screen reader reads the control's own name and description.
   if (explorer_.empty()) return;
-  if (edge_) ForgetCell(prefixed_cell_);
-  edge_ = false;
+  if (!whole_.empty()) ForgetCell(prefixed_cell_);
+  whole_.clear();
   prefixed_cell_ = FocusedCell();
   prefix_ = "Picture, " + explorer_.GridText() + ", ";
   emit Show(CellName(prefixed_cell_));
@@ -308,27 +325,29 @@ void PictureView::Arrive() {
   QAccessible::updateAccessibility(&focus);
 }
 
-void PictureView::TellEdge() {
-  // The cursor's cell, made afresh and named "Edge" until the next move, is a new focus to the
+void PictureView::TellStill(const std::string& name) {
+  // The cursor's cell, made afresh and named so until the next move, is a new focus to the
   // screen reader, which says only its name.
   const int cell = FocusedCell();
   ForgetCell(cell);
   prefixed_cell_ = cell;
   prefix_.clear();
-  edge_ = true;
-  emit Show(tr("Edge"));
+  whole_ = name;
+  emit Show(FromUtf8(name));
   if (!hasFocus()) return;
   QAccessibleEvent focus(this, QAccessible::Focus);
   focus.setChild(cell);
   QAccessible::updateAccessibility(&focus);
 }
 
-void PictureView::Tell(const std::string& prefix) {
+void PictureView::Tell(const std::string& prefix, const std::string& whole) {
   const int cell = FocusedCell();
-  if (edge_) ForgetCell(prefixed_cell_);  // named "Edge" no longer
+  if (!whole_.empty()) ForgetCell(prefixed_cell_);  // named so no longer
+  // A cell named after a line is a new one, even where the cursor already was.
+  if (!whole.empty()) ForgetCell(cell);
   prefixed_cell_ = cell;
   prefix_ = prefix;
-  edge_ = false;
+  whole_ = whole;
   SoundTone(ToneFrequency(explorer_.CellColour(explorer_.column(), explorer_.row())));
   emit Show(CellName(cell));
   update();

@@ -5,8 +5,9 @@
 // outlined; without a picture it is empty. Keys while it has the focus: the arrows move the
 // cursor a cell, Home and End to the row's ends, Ctrl+Home and Ctrl+End to the first and last
 // cell, Page Up and Page Down a quarter of the rows; + (or =) and - make the grid finer and
-// coarser; Enter plays the picture's sound from the cursor. A click moves the cursor to the
-// cell clicked.
+// coarser; Enter plays the picture's sound from the cursor; T and Shift+T go to the next and the
+// previous line of the picture's text (asking for the text to be read first when it has not
+// been). A click moves the cursor to the cell clicked.
 //
 // How it is heard. A screen reader knows it as a table named "Picture" whose cells are its
 // children, the cursor's cell focused. A move tells the screen reader that the focus went to the
@@ -16,7 +17,9 @@
 // new focus for the old one and say nothing). Arriving at the picture, the cell's name begins
 // with "Picture, 16 by 12 cells, " and after a zoom with the new grid; a cell named so is a new
 // cell to the screen reader, since the cells are made afresh with every grid. Where nothing
-// moves, the cursor's cell is made afresh too, named "Edge" until the next move. What is said
+// moves, the cursor's cell is made afresh too, named "Edge" (or "No more text.") until the next
+// move. Arriving at a line of text, the cell is made afresh and named after the line, "Total
+// 42.50 euros, column 3, row 11", until the next move. What is said
 // is shown in the status line as well. With each move a short tone tells the cell's brightness
 // (sound/tone.h), over the picture's sound. Arriving by Tab, a click or Explore says where the
 // cursor is; coming back from a menu or a dialog does not, so as not to cut short what a
@@ -48,6 +51,11 @@ class PictureView : public QWidget {
   // cursor's cell, named "Picture, 16 by 12 cells, " and its own text.
   void Arrive();
 
+  // The picture's text, read: its cells say their words from now on.
+  void SetText(std::vector<TextLine> lines);
+  // Goes to the next (or previous) line of text and says it, or says "No more text.".
+  void ToLine(bool next);
+
   // The name the screen reader reads for cell `index` (row * columns + column).
   QString CellName(int index) const;
   // The cell the screen reader has as focused: the cursor's.
@@ -64,6 +72,9 @@ class PictureView : public QWidget {
   void Show(const QString& text);
   // Enter: the picture's sound from the cursor.
   void PlayFromCursor();
+  // T or Shift+T before the picture's text has been read: it is to be read, and then its first
+  // line gone to.
+  void TextWanted();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -73,10 +84,12 @@ class PictureView : public QWidget {
 
  private:
   // After the cursor moved or the grid changed: the tone, the status line, the drawing, and the
-  // focus event for the cursor's cell, whose name begins with `prefix`.
-  void Tell(const std::string& prefix);
-  // At the border: "Edge" instead of a move.
-  void TellEdge();
+  // focus event for the cursor's cell, whose name begins with `prefix`, or is `whole` (a line of
+  // text) when that is given.
+  void Tell(const std::string& prefix, const std::string& whole = "");
+  // Where nothing moves: the cursor's cell, made afresh, named `name` ("Edge") until the next
+  // move.
+  void TellStill(const std::string& name);
   // Forgets the cells' interfaces: the cells are new ones after this.
   void ForgetCells();
   // The same for one cell.
@@ -87,9 +100,9 @@ class PictureView : public QWidget {
   Explorer explorer_;
   QImage shown_;  // the picture at the size it is drawn, or smaller
   std::map<int, QAccessible::Id> cells_;
-  int prefixed_cell_ = -1;  // the cell whose name begins with prefix_, or is "Edge"
+  int prefixed_cell_ = -1;  // the cell whose name begins with prefix_, or is whole_
   std::string prefix_;
-  bool edge_ = false;
+  std::string whole_;  // the cell's whole name, when it is not its text: "Edge", a line
 };
 
 // The accessible interface of a PictureView (app/accessibility.cpp's factory asks for it).

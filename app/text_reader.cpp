@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <utility>
 
+#include "app/picture_view.h"
 #include "app/text_window.h"
 #include "text/recognition.h"
 #include "viewer/sonigraf.h"
@@ -40,23 +42,47 @@ void TextReader::SetProgressInterval(std::chrono::milliseconds interval) {
 void TextReader::Read() {
   if (current_image == nullptr) return;
   if (reading_->reading()) {
+    show_window_ = true;
     window_.Say(ReadingProgressText(reading_->Progress()));
     return;
   }
   if (reading_->kept()) {
+    show_window_ = true;
     Show(*reading_->kept());
     return;
   }
   if (waiting_) return;  // shown as soon as it can be
+  if (Start()) show_window_ = true;
+}
+
+void TextReader::ReadForLines() {
+  if (current_image == nullptr) return;
+  if (reading_->reading()) {
+    to_line_ = true;
+    window_.Say(ReadingProgressText(reading_->Progress()));
+    return;
+  }
+  // Read already, with no lines to go to (or a text window still to show).
+  if (reading_->kept()) {
+    if (!HasText(reading_->kept()->text)) Show(*reading_->kept());
+    return;
+  }
+  if (waiting_) return;
+  if (Start()) to_line_ = true;
+}
+
+bool TextReader::Start() {
   const std::vector<std::string> missing =
       MissingTextLanguages(TextLanguageCodes(kDefaultTextLanguage));
   if (!missing.empty()) {
     window_.ShowError(MissingLanguageText(missing.front()) + "\n");
-    return;
+    return false;
   }
+  show_window_ = to_line_ = false;
   reading_->Start(*current_image, current_resolution, current_image_name);
   window_.Say(kReadingText);
   progress_.start();
+  return true;
 }
 
 bool TextReader::Stop() {
@@ -70,12 +96,21 @@ void TextReader::PictureOpened() {
   reading_->Forget();
   progress_.stop();
   waiting_.reset();
+  show_window_ = to_line_ = false;
 }
 
 void TextReader::Ended() {
   std::optional<TextReading::Found> found = reading_->TakeEnded();
   if (!found) return;  // an abandoned reading, or one still running
   progress_.stop();
+  // The picture's cells say their words from now on.
+  if (found->outcome == TextOutcome::kRead) window_.Picture()->SetText(found->lines);
+  const bool to_line = std::exchange(to_line_, false);
+  if (to_line && !std::exchange(show_window_, false) && HasText(found->text)) {
+    window_.Picture()->ToLine(true);
+    return;
+  }
+  show_window_ = false;
   Show(*found);
 }
 
@@ -88,7 +123,7 @@ bool TextReader::SomethingInTheWay() const {
 
 void TextReader::Show(const TextReading::Found& found) {
   if (found.outcome == TextOutcome::kRead && !HasText(found.text)) {
-    window_.Say(NoTextFoundText(found.name));
+    window_.Say(NoTextFoundText(found.name, found.faults));
     return;
   }
   if (SomethingInTheWay()) {
@@ -100,7 +135,7 @@ void TextReader::Show(const TextReading::Found& found) {
     // Back from the text, the window is heard with its facts, not with "Reading text".
     window_.TellFacts(false);
     QWidget* before = window_.FocusedControl();
-    ShowTextWindow(window_.Owner(), found.name, found.text);
+    ShowTextWindow(window_.Owner(), found.name, found.text, found.Note());
     window_.ReturnFocus(before);
   } else {
     window_.ShowError(ReadTextErrorText(found.name));

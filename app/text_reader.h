@@ -1,6 +1,9 @@
-// The window's side of reading text: the Read text command, Escape and the opening of another
-// picture turned into readings (viewer/text_reading.h); "Reading text" said at once and its
-// progress every few seconds; and at the end, the text window, or "No text found in NAME".
+// The window's side of reading text: the Read text command, T on the picture, Escape and the
+// opening of another picture turned into readings (viewer/text_reading.h); "Reading text" said
+// at once and its progress every few seconds; and at the end, the text window with how the page
+// lay, or "No text found in NAME" with the reason the picture shows. The lines found go to the
+// picture, whose cells say their words from then on; read for T, the picture goes to the
+// first line instead of the text window opening.
 //
 // What was found is shown when nothing else is in the way: while a menu or another dialog is
 // open, the text window waits for it to close.
@@ -28,6 +31,9 @@ class TextReader : public QObject {
   // Read text: starts reading the current picture, says how far the reading is when one runs,
   // or shows what was found at once when the picture has been read.
   void Read();
+  // T on the picture before its text has been read: reads it as Read text does, then goes to
+  // the first line, or says that there is no text, without the text window.
+  void ReadForLines();
   // Escape: abandons the reading, saying so. True when there was one.
   bool Stop();
   // Another picture has opened: its reading, and what was found, go.
@@ -39,11 +45,17 @@ class TextReader : public QObject {
   const TextReading& Reading() const { return *reading_; }
 
  private:
+  // Starts reading the current picture; false when it cannot be read.
+  bool Start();
   // On the window's thread, after a reading has ended.
   void Ended();
   // Shows `found` now, or as soon as no menu or other dialog is open.
   void Show(const TextReading::Found& found);
   bool SomethingInTheWay() const;
+
+  // What the reading under way is for: the text window (Read text), the first line (T).
+  bool show_window_ = false;
+  bool to_line_ = false;
 
   WindowState& window_;
   QTimer progress_;

@@ -35,6 +35,9 @@ int32_t SamePoint(int32_t index, int32_t old_count, int32_t count) {
 
 void Explorer::SetPicture(const Image* picture) {
   picture_ = picture;
+  text_read_ = false;
+  lines_.clear();
+  line_ = -1;
   MakeCells();
   column_ = 0;
   row_ = 0;
@@ -42,6 +45,58 @@ void Explorer::SetPicture(const Image* picture) {
 
 void Explorer::MakeCells() {
   cells_ = picture_ ? Cells(*picture_, grid_) : nullptr;
+  PlaceWords();
+}
+
+void Explorer::SetText(std::vector<TextLine> lines) {
+  text_read_ = true;
+  lines_ = std::move(lines);
+  line_ = -1;
+  PlaceWords();
+}
+
+size_t Explorer::CellOf(const TextWord& word) const {
+  // In doubled pixels the centre is a whole number: 2 left + width.
+  const auto cell = [](int64_t doubled_centre, int64_t pixels, int64_t cells) {
+    const int64_t at = doubled_centre * cells / (2 * pixels);
+    return std::clamp<int64_t>(at, 0, cells - 1);
+  };
+  const int64_t column = cell(2 * int64_t(word.left) + word.width, picture_->width, columns());
+  const int64_t row = cell(2 * int64_t(word.top) + word.height, picture_->height, rows());
+  return size_t(row * columns() + column);
+}
+
+void Explorer::PlaceWords() {
+  cell_words_.assign(empty() ? 0 : size_t(columns()) * size_t(rows()), {});
+  if (empty()) return;
+  for (uint32_t line = 0; line < lines_.size(); ++line) {
+    const std::vector<TextWord>& words = lines_[line].words;
+    for (uint32_t word = 0; word < words.size(); ++word)
+      cell_words_[CellOf(words[word])].push_back({line, word});
+  }
+}
+
+bool Explorer::ToLine(bool next) {
+  if (empty()) return false;
+  const int line = next ? line_ + 1 : line_ - 1;
+  if (line < 0 || line >= int(lines_.size())) return false;
+  const std::vector<TextWord>& words = lines_[size_t(line)].words;
+  if (words.empty()) return false;
+  line_ = line;
+  const size_t cell = CellOf(words.front());
+  column_ = int32_t(cell % size_t(columns()));
+  row_ = int32_t(cell / size_t(columns()));
+  return true;
+}
+
+std::string Explorer::LineText() const {
+  if (line_ < 0 || line_ >= int(lines_.size())) return "";
+  std::string text;
+  for (const TextWord& word : lines_[size_t(line_)].words) {
+    if (!text.empty()) text += ' ';
+    text += word.text;
+  }
+  return text + ", column " + std::to_string(column_ + 1) + ", row " + std::to_string(row_ + 1);
 }
 
 uint32_t Explorer::CellColour(int32_t column, int32_t row) const {
@@ -113,8 +168,23 @@ bool Explorer::Zoom(bool finer) {
 }
 
 std::string Explorer::CellText(int32_t column, int32_t row) const {
-  return ColourName(CellColour(column, row)) + ", column " + std::to_string(column + 1) + ", row " +
-         std::to_string(row + 1);
+  std::string text = ColourName(CellColour(column, row));
+  const size_t cell = size_t(row) * size_t(columns()) + size_t(column);
+  if (column >= 0 && row >= 0 && column < columns() && cell < cell_words_.size() &&
+      !cell_words_[cell].empty()) {
+    constexpr size_t kMostWordsSaid = 8;
+    const std::vector<WordAt>& words = cell_words_[cell];
+    text += ", ";
+    for (size_t i = 0; i < std::min(words.size(), kMostWordsSaid); ++i) {
+      if (i > 0) text += ' ';
+      text += lines_[words[i].line].words[words[i].word].text;
+    }
+    if (words.size() > kMostWordsSaid) {
+      const size_t more = words.size() - kMostWordsSaid;
+      text += " and " + std::to_string(more) + (more == 1 ? " more word" : " more words");
+    }
+  }
+  return text + ", column " + std::to_string(column + 1) + ", row " + std::to_string(row + 1);
 }
 
 std::string Explorer::GridText() const {

@@ -15,6 +15,19 @@
 // What is said. A cell: its colour's name (image/colour_name.h), then its place, counted from 1
 // from the top left: "dark blue, column 3, row 5". The grid: "16 by 12 cells".
 //
+// Text on the grid. Once the picture's text has been read (SetText), each word stands in the
+// cell that holds its centre: for a word whose box is left, top, width, height in the picture's
+// pixels, the centre is (left + width / 2, top + height / 2), and on a grid of W x H cells over a
+// picture of P x Q pixels it is in column floor(centre x * W / P) and row floor(centre y * H / Q)
+// (the last column or row for a centre on the far edge): the cell whose pixels the area average
+// took it from. A cell that holds words says them after its colour, in reading order, at most
+// eight, then how many more: "white, OK Cancel, column 12, row 9", "white, a b c d e f g h and 5
+// more words, column 12, row 9" ("and 1 more word"). The words follow every grid. The text's
+// lines, in reading order, can be walked: the next or the previous line puts the cursor on the
+// cell that holds the centre of the line's first word, and is said with that place: "Total
+// 42.50 euros, column 3, row 11" (the line's words joined by spaces). Before the first line and
+// past the last there is no more text. A new picture forgets its text.
+//
 // Playing from the cursor. In the samples style the sound starts at the first sample of the
 // heard row that holds the top of the cursor's cell: row floor(r * H_l / H) of the H_l rows
 // heard at the listening size. In the scan style it starts at the first sample of the scan
@@ -33,9 +46,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image/image.h"
 #include "sound/sound.h"
+#include "text/recognition.h"
 
 constexpr int32_t kCoarsestGrid = 8;
 constexpr int32_t kFirstGrid = 16;
@@ -91,13 +106,38 @@ class Explorer {
   // Where the sound `sound` starts when played from the cursor.
   size_t StartSample(const SoundPlace& sound) const;
 
+  // The text read in the picture: its lines in reading order, each word's box in the picture's
+  // pixels. Until SetPicture, the cells say the words they hold.
+  void SetText(std::vector<TextLine> lines);
+  // True once the picture's text has been read (it may have none).
+  bool text_read() const { return text_read_; }
+  bool has_lines() const { return !lines_.empty(); }
+  // Moves the cursor to the next line (or the previous one) of text. False, changing nothing,
+  // when there is none: the cursor has been to the last line (or the first), or there is no
+  // text.
+  bool ToLine(bool next);
+  // "Total 42.50 euros, column 3, row 11": the line the cursor was last moved to, and its place.
+  std::string LineText() const;
+
  private:
   void MakeCells();
+  // Puts each word into the cell that holds its centre, on the current grid.
+  void PlaceWords();
+  // The cell index (row * columns + column) that holds the centre of `word`.
+  size_t CellOf(const TextWord& word) const;
 
   const Image* picture_ = nullptr;
   int32_t grid_ = kFirstGrid;
   ImagePtr cells_;
   int32_t column_ = 0, row_ = 0;
+  bool text_read_ = false;
+  std::vector<TextLine> lines_;
+  int line_ = -1;  // the line last moved to; -1 before the first
+  // Each cell's words, in reading order, on the current grid: their lines and places in them.
+  struct WordAt {
+    uint32_t line, word;
+  };
+  std::vector<std::vector<WordAt>> cell_words_;
 };
 
 // What Describe says of `picture`'s colours (see above). "The picture has no pixels." for one

@@ -6,8 +6,18 @@ std::string ReadingProgressText(int percent) {
   return std::string(kReadingText) + ", " + std::to_string(percent) + " percent";
 }
 
-std::string NoTextFoundText(std::string_view name) {
-  return "No text found in " + std::string(name);
+std::string NoTextFoundText(std::string_view name, PictureFaults faults) {
+  std::string text = "No text found in " + std::string(name);
+  const std::string cause = FaultText(faults);
+  if (!cause.empty()) text += ". " + cause;
+  return text;
+}
+
+std::string TextReading::Found::Note() const {
+  std::string note = PageLayText(lay);
+  const std::string confidence = ConfidenceText(mean_confidence);
+  if (!note.empty() && !confidence.empty()) note += ' ';
+  return note + confidence;
 }
 
 std::string TextWindowTitle(std::string_view name) {
@@ -68,7 +78,10 @@ std::optional<TextReading::Found> TextReading::TakeEnded() {
   JoinEnded();
   if (!current_ || !current_->ended.load()) return std::nullopt;
   current_->thread.join();
-  Found found{current_->name, current_->outcome, current_->recognition.text()};
+  const TextRecognition& recognition = current_->recognition;
+  Found found{current_->name,      current_->outcome, recognition.text(),
+              recognition.lines(), recognition.lay(), recognition.mean_confidence(),
+              recognition.faults()};
   current_.reset();
   // A reading Tesseract could not make is not kept: Read text tries again.
   if (found.outcome == TextOutcome::kRead) kept_ = found;

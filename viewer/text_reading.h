@@ -31,8 +31,9 @@ constexpr int kReadingProgressSeconds = 5;
 std::string ReadingProgressText(int percent);
 // Said when Escape abandons a reading.
 constexpr const char* kReadingStoppedText = "Reading stopped";
-// "No text found in NAME".
-std::string NoTextFoundText(std::string_view name);
+// "No text found in NAME" when the picture shows no cause; with one, the cause follows: "No
+// text found in NAME. The picture looks blurred." (text/picture_faults.h).
+std::string NoTextFoundText(std::string_view name, PictureFaults faults = {});
 // "Text in NAME": the title of the window that shows what was found.
 std::string TextWindowTitle(std::string_view name);
 // "Error reading the text in NAME\n", when Tesseract could not read the picture.
@@ -45,6 +46,14 @@ class TextReading {
     std::string name;
     TextOutcome outcome = TextOutcome::kFailed;  // kRead or kFailed
     std::string text;
+    std::vector<TextLine> lines;  // in reading order, the words' boxes in the picture
+    PageLay lay;                  // how the page lay
+    int mean_confidence = 0;
+    PictureFaults faults;  // when no text was found
+
+    // The line the text window shows above the text: how the page lay and, below
+    // kLeastTrustedConfidence, that some words may be misread; "" when neither is to be told.
+    std::string Note() const;
   };
 
   explicit TextReading(std::function<void()> ended);
