@@ -4,9 +4,9 @@ SANITIZE_BUILD ?= $(BUILD)-sanitize
 FUZZ_BUILD ?= $(BUILD)-fuzz
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
-# How long each fuzzer runs: briefly in `make test`, longer in `make fuzz`.
-FUZZ_SECONDS ?= 60
-FUZZ_LONG_SECONDS ?= 900
+# How long each fuzzer explores in `make fuzz` (`make test` runs each for a fixed number of
+# inputs instead: tests/fuzz/CMakeLists.txt).
+FUZZ_SECONDS ?= 900
 
 .PHONY: all deps configure build sanitize-build fuzz-build test test-plain test-sanitize \
         test-fuzz run package bench fuzz example format clean
@@ -40,13 +40,15 @@ test-plain: build
 test-sanitize: sanitize-build
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Each fuzzer for a fixed number of inputs from a fixed random seed: the same runs everywhere.
 test-fuzz: fuzz-build
-	cd $(FUZZ_BUILD) && SONIGRAF_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --output-on-failure -j $(JOBS)
+	cd $(FUZZ_BUILD) && env -u SONIGRAF_FUZZ_SECONDS ctest --output-on-failure -j $(JOBS)
 
 test: test-plain test-sanitize test-fuzz
 
+# Each fuzzer exploring for FUZZ_SECONDS, growing the corpus it keeps in the build folder.
 fuzz: fuzz-build
-	cd $(FUZZ_BUILD) && SONIGRAF_FUZZ_SECONDS=$(FUZZ_LONG_SECONDS) ctest --output-on-failure -j $(JOBS)
+	cd $(FUZZ_BUILD) && SONIGRAF_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --output-on-failure -j $(JOBS)
 
 run: build
 	@scripts/run $(BUILD)

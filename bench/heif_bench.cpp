@@ -1,6 +1,7 @@
 // The HEIF loader against libheif alone, on the 4000 x 3000 picture as HEIC (/0, x265's
-// fastest preset, quality 90) and as AVIF (/1, aom's fastest speed, quality 90). Encoding them
-// takes a while the first time they are asked for.
+// fastest preset, quality 90), as AVIF (/1, aom's fastest speed, quality 90) and as HEIC in a
+// grid of 512 x 512 tiles, as phones store their photos (/2: 8 x 6 tiles, each coded on its
+// own). Encoding them takes a while the first time they are asked for.
 //
 //   BM_LibheifFromMemory  libheif reading the bytes and decoding the primary image to
 //                         interleaved RGB: the floor for any loader
@@ -17,12 +18,13 @@
 
 namespace {
 
-const std::vector<uint8_t>& HeifBytes(int av1) {
-  static const std::vector<uint8_t> files[2] = {
+const std::vector<uint8_t>& HeifBytes(int kind) {
+  static const std::vector<uint8_t> files[3] = {
       EncodeHeif(BenchPicture(), {HeifLayout::Codec::kHevc}),
       EncodeHeif(BenchPicture(), {HeifLayout::Codec::kAv1}),
+      EncodeHeifGrid(BenchPicture(), {512, 512}, {HeifLayout::Codec::kHevc}),
   };
-  return files[av1];
+  return files[kind];
 }
 
 void BM_LibheifFromMemory(benchmark::State& state) {
@@ -43,7 +45,12 @@ void BM_LibheifFromMemory(benchmark::State& state) {
   }
   state.counters["file_MB"] = double(bytes.size()) / 1e6;
 }
-BENCHMARK(BM_LibheifFromMemory)->ArgName("av1")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibheifFromMemory)
+    ->ArgName("kind")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DecodeHeif(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = HeifBytes(int(state.range(0)));
@@ -52,6 +59,6 @@ void BM_DecodeHeif(benchmark::State& state) {
     benchmark::DoNotOptimize(image->pixels.get());
   }
 }
-BENCHMARK(BM_DecodeHeif)->ArgName("av1")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeHeif)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -36,6 +36,7 @@ static_assert(uint64_t(kMaxHeifSide) * kMaxHeifSide == kMaxImagePixels);
 struct Heif {
   decltype(&heif_context_alloc) context_alloc;
   decltype(&heif_context_free) context_free;
+  decltype(&heif_context_set_max_decoding_threads) context_set_max_decoding_threads;
   decltype(&heif_context_set_maximum_image_size_limit) context_set_maximum_image_size_limit;
   decltype(&heif_context_read_from_memory_without_copy) context_read_from_memory_without_copy;
   decltype(&heif_context_get_primary_image_handle) context_get_primary_image_handle;
@@ -70,6 +71,8 @@ const Heif* LoadHeif() {
     if (library == nullptr ||
         !(Find(library, "heif_context_alloc", &h.context_alloc) &&
           Find(library, "heif_context_free", &h.context_free) &&
+          Find(library, "heif_context_set_max_decoding_threads",
+               &h.context_set_max_decoding_threads) &&
           Find(library, "heif_context_set_maximum_image_size_limit",
                &h.context_set_maximum_image_size_limit) &&
           Find(library, "heif_context_read_from_memory_without_copy",
@@ -129,6 +132,16 @@ uint32_t BigEndian32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
+// The longest side libheif may decode for a picture whose longest declared side is `side`:
+// that side, rounded up to whole 64-pixel blocks (coded pictures are whole blocks of their codec,
+// and libheif's own writer codes a picture of 24 x 16 as a 64 x 64 tile, cropped), and at least
+// 512, the tiles phones store their photos in (a grid's last tiles reach past its edge), plus
+// one, as a canvas side must be below the limit.
+int DecodedSideLimit(int side) {
+  constexpr int kBlock = 64, kTile = 512;
+  return std::min(std::max((side + kBlock - 1) / kBlock * kBlock, kTile), kMaxHeifSide) + 1;
+}
+
 bool Fits(int64_t width, int64_t height) {
   return width > 0 && height > 0 && uint64_t(width) * uint64_t(height) <= kMaxImagePixels;
 }
@@ -152,6 +165,13 @@ bool HeifRows::Open(const uint8_t* data, size_t size) {
   if (heif == nullptr) return false;
   std::unique_ptr<heif_context, ContextDeleter> context(heif->context_alloc());
   if (!context) return false;
+  // The tiles of a grid are decoded one after another on this thread, not on libheif's own
+  // threads: those paste each tile into the picture as it is done, and where a damaged file's
+  // tiles overlap, the picture was whichever tile came last, a different one from one decoding
+  // to the next (29 different pictures in 30 decodings of one file), and so the sound. (The
+  // codecs' own threads, which libheif 1.15 does not let us set, give the same pictures every
+  // time.)
+  heif->context_set_max_decoding_threads(context.get(), 0);
   // The primary image's sizes are checked below, but a grid's tiles, or the images it is made
   // from, state sizes of their own, which libheif decodes at: a file of a thousand bytes can
   // show 24 x 16 pixels made of a tile of 26482 x 26980, gigabytes. No image in the file may
@@ -165,11 +185,21 @@ bool HeifRows::Open(const uint8_t* data, size_t size) {
   if (error.code != heif_error_Ok) return Report(error);
   const std::unique_ptr<heif_image_handle, HandleDeleter> handle(primary);
   // The stored size, before any decoding; and the size shown, after turning and cropping.
-  if (!Fits(heif->image_handle_get_ispe_width(primary),
-            heif->image_handle_get_ispe_height(primary)) ||
-      !Fits(heif->image_handle_get_width(primary), heif->image_handle_get_height(primary))) {
-    return false;
-  }
+  const int stored_width = heif->image_handle_get_ispe_width(primary);
+  const int stored_height = heif->image_handle_get_ispe_height(primary);
+  const int shown_width = heif->image_handle_get_width(primary);
+  const int shown_height = heif->image_handle_get_height(primary);
+  if (!Fits(stored_width, stored_height) || !Fits(shown_width, shown_height)) return false;
+  // What libheif decodes is not what the file declares: a grid's canvas is the size its own
+  // description states, and each coded picture the size its codec's headers state, whatever the
+  // declared sizes say. A file of a few hundred bytes declaring 24 x 16 pixels can hold a grid
+  // canvas of 6144 x 4096, or a tile whose HEVC headers state 12288 x 12288, which libde265
+  // then decodes whole, for seconds, before the grid is cropped to 24 x 16. libheif checks both
+  // against its size limit before decoding anything (a canvas side must be below it, a coded side
+  // at most it), so the limit, set now that the file is read, ties them to the declared size.
+  heif->context_set_maximum_image_size_limit(
+      context.get(),
+      DecodedSideLimit(std::max({stored_width, stored_height, shown_width, shown_height})));
 
   alpha_ = heif->image_handle_has_alpha_channel(primary) != 0;
   const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(

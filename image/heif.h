@@ -7,7 +7,10 @@
 // in. Alpha is laid over white, as for PNG (a file that marks its colours as multiplied by alpha
 // already has them laid over white as c + 255 - a). Before anything is decoded, the primary
 // image's stored size (its `ispe` box) must be at least 1 x 1 and at most kMaxImagePixels: a
-// small file may declare a huge picture, and decoding it would take that memory first.
+// small file may declare a huge picture, and decoding it would take that memory first. Nor may
+// the file hold more than it declares: a grid canvas, or a picture its codec's headers state,
+// with a side beyond the longest declared side (rounded up to 64-pixel blocks, and at least 512,
+// as a grid's tiles may reach past its edge) is refused before anything is decoded.
 //
 // A file libheif cannot read or decode is refused, with "libheif error: " and libheif's own
 // words on the standard error stream.

@@ -167,8 +167,67 @@ TEST(Heif, TurnsThePictureAsTheFileSays) {
   }
 }
 
+// A picture stored as a grid of separately coded tiles, as phones store their photos, loads
+// whole, its last tiles cropped, also when a single tile reaches far past the picture (libheif's
+// own writer codes small pictures so). A damaged tile fails the file with libheif's word, or
+// decodes as its codec repairs it.
+TEST(Heif, GridsLoadAsLibheifDecodesThem) {
+  struct Case {
+    const char* what;
+    int width, height;
+    HeifGridLayout grid;
+  } cases[] = {
+      {"3 x 2 tiles", 150, 100, {64, 64}},
+      {"24 x 16 in one tile of 512 x 512", 24, 16, {512, 512}},
+  };
+  for (Codec codec : {Codec::kHevc, Codec::kAv1}) {
+    HeifLayout layout;
+    layout.codec = codec;
+    const std::string name = codec == Codec::kHevc ? "HEIC, " : "AVIF, ";
+    for (const Case& c : cases) {
+      const ImagePtr source = Blocks(c.width, c.height);
+      const Bytes file = EncodeHeifGrid(*source, c.grid, layout);
+      const ImagePtr got = Decode(file);
+      ExpectLikeReference(got.get(), file, name + c.what);
+      ExpectBlocksSeen(*got, *source, 1, false, name + c.what);
+    }
+    HeifGridLayout broken = {64, 64};
+    broken.broken_tile = 4;
+    const Bytes damaged = EncodeHeifGrid(*Blocks(150, 100), broken, layout);
+    Stderr err;
+    const ImagePtr repaired = Decode(damaged);
+    const std::string text = err.Text();
+    if (repaired) {
+      ExpectLikeReference(repaired.get(), damaged, name + "a damaged tile");
+    } else {
+      EXPECT_EQ(text.rfind("libheif error: ", 0), 0u) << name << text;
+    }
+  }
+}
+
+// A damaged grid whose tiles overlap, each pasted over part of the one before, is the same
+// picture every time it is opened: the tiles are pasted in their order, not as threads finish.
+TEST(Heif, OverlappingTilesGiveTheSamePictureEveryTime) {
+  HeifGridLayout grid;  // tiles of 64 x 64 declared 32 wide: 8 a row, on a canvas of 288 x 128
+  grid.declared_tile_width = 32;
+  const Bytes file = EncodeHeifGrid(*Blocks(512, 128), grid);
+  const ImagePtr first = Decode(file);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->width, 288);
+  for (int again = 2; again <= 10; ++again) {
+    const ImagePtr got = Decode(file);
+    ASSERT_NE(got, nullptr);
+    ASSERT_TRUE(std::equal(first->pixels.get(), first->pixels.get() + first->pixel_count(),
+                           got->pixels.get()))
+        << "decoding " << again;
+  }
+}
+
 // A file libheif cannot read or decode is refused with its word for it; a stored size of no
-// pixels or beyond the cap, before anything is decoded and without a word.
+// pixels or beyond the cap, before anything is decoded and without a word. So is a file that
+// holds a picture larger than it declares, which libheif would decode whole before cropping it:
+// a grid's canvas, or a tile's coded picture, beyond the declared size, refused before any
+// decoding with libheif's word.
 TEST(Heif, RefusesWhatItCannotDecode) {
   const Bytes good = EncodeHeif(*Blocks(64, 48));
   auto with_ispe = [&](uint32_t width, uint32_t height) {
@@ -195,6 +254,12 @@ TEST(Heif, RefusesWhatItCannotDecode) {
       {"the ftyp box alone", Bytes(good.begin(), good.begin() + 24), true},
       {"16385 x 16384 stored", with_ispe(16385, 16384), true},  // libheif's limit, set to the cap
       {"no pixels stored", with_ispe(0, 48), false},
+      {"a grid canvas of 1024 x 64 declared as 64 x 64",
+       EncodeHeifGrid(*Blocks(1024, 64), {64, 64, 64, 64}), true},
+      {"24 x 16 in a tile coded as 1024 x 1024", EncodeHeifGrid(*Blocks(24, 16), {1024, 1024}),
+       true},
+      {"24 x 16 in an AV1 tile coded as 1024 x 1024",
+       EncodeHeifGrid(*Blocks(24, 16), {1024, 1024}, {Codec::kAv1}), true},
   };
   for (const auto& c : cases) {
     ExpectRefused(c.file, OpenHeifRows, c.what, c.says ? "libheif error: " : nullptr);

@@ -248,7 +248,8 @@ bool WriteTiffSeeds(const std::string& folder) {
   return true;
 }
 
-// Small HEICs and AVIFs: opaque, with alpha, turned.
+// Small HEICs and AVIFs: opaque, with alpha, turned; and grids of tiles, as phones store their
+// photos, the last tiles cropped, one with a damaged tile.
 bool WriteHeifSeeds(const std::string& folder) {
   mkdir(folder.c_str(), 0755);
   ImagePtr picture = Pattern(24, 16);
@@ -262,6 +263,14 @@ bool WriteHeifSeeds(const std::string& folder) {
       layout.orientation = orientation;
       const std::string name = folder + "/seed" + std::to_string(count++) + ".heif";
       if (!WriteFileBytes(name, EncodeHeif(*picture, layout))) return false;
+    }
+    HeifLayout layout;
+    layout.codec = codec, layout.quality = 30;
+    for (int broken_tile : {-1, 2}) {
+      HeifGridLayout grid;
+      grid.broken_tile = broken_tile;
+      const std::string name = folder + "/seed" + std::to_string(count++) + ".heif";
+      if (!WriteFileBytes(name, EncodeHeifGrid(*Pattern(100, 70), grid, layout))) return false;
     }
   }
   return true;
