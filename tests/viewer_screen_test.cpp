@@ -126,7 +126,9 @@ TEST_F(Screen, TakeScreenshotTakesTheScreenWithoutTheProgramsWindow) {
   EXPECT_TRUE(window_->isVisible());
   EXPECT_EQ(Title(), "Sonigraf - [Screenshot]");
   EXPECT_EQ(HeardOnReturn(), "Screenshot: 1024 by 768 pixels, 17.8 seconds");
-  EXPECT_EQ(QApplication::focusWidget(), window_->PlayButton());
+  // The window is active again once the X server has handed it the input focus.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return QApplication::focusWidget() == window_->PlayButton(); }, 5000));
   ASSERT_NE(current_image, nullptr);
   ASSERT_EQ(current_image->width, VirtualScreen::kWidth);
   ASSERT_EQ(current_image->height, VirtualScreen::kHeight);
