@@ -170,6 +170,100 @@ TEST(Explore, SaysTheCellsColourAndPlace) {
   EXPECT_EQ(explorer.CursorText(), "light grey, column 16, row 12");
 }
 
+// Words of a dialog on a white 160 x 120 picture, whose 16 x 12 cells are 10 pixels square: a
+// title, OK and Cancel side by side at the bottom right, and a line of fourteen small letters
+// all in one cell.
+std::vector<TextLine> DialogWords() {
+  std::vector<TextLine> lines(3);
+  lines[0].words = {{"Title", 20, 5, 40, 10}};  // centre (40, 10)
+  lines[1].words = {{"OK", 100, 100, 4, 10},
+                    {"Cancel", 105, 100, 4, 10}};  // (102, 105), (107, 105)
+  for (char letter = 'a'; letter <= 'n'; ++letter)
+    lines[2].words.push_back({std::string(1, letter), 50, 50, 1, 1});  // (50.5, 50.5)
+  return lines;
+}
+
+TEST(Explore, CellsSayTheWordsWhoseCentreTheyHold) {
+  const ImagePtr picture = MakeImage(160, 120, [](int, int) { return Rgb(255, 255, 255); });
+  Explorer explorer;
+  explorer.SetPicture(picture.get());
+  EXPECT_FALSE(explorer.text_read());
+  explorer.SetText(DialogWords());
+  EXPECT_TRUE(explorer.text_read());
+
+  // Column floor(centre x * W / P) + 1, row likewise, on each grid; words in reading order.
+  struct Cell {
+    int grid, column, row;
+    const char* said;
+  } cells[] = {
+      {16, 4, 1, "white, Title, column 5, row 2"},
+      {16, 10, 10, "white, OK Cancel, column 11, row 11"},
+      {16, 5, 5, "white, a b c d e f g h and 6 more words, column 6, row 6"},
+      {16, 6, 5, "white, column 7, row 6"},
+      // A finer grid parts OK from Cancel; a coarser one puts the title's cell by itself.
+      {32, 20, 21, "white, OK, column 21, row 22"},
+      {32, 21, 21, "white, Cancel, column 22, row 22"},
+      {32, 8, 2, "white, Title, column 9, row 3"},
+      {8, 2, 0, "white, Title, column 3, row 1"},
+      {8, 5, 5, "white, OK Cancel, column 6, row 6"},
+  };
+  for (const Cell& cell : cells) {
+    while (explorer.grid() < cell.grid) explorer.Zoom(true);
+    while (explorer.grid() > cell.grid) explorer.Zoom(false);
+    EXPECT_EQ(explorer.CellText(cell.column, cell.row), cell.said);
+  }
+
+  // Nine words in a cell: one more than are said.
+  std::vector<TextLine> nine(1);
+  for (char letter = 'a'; letter <= 'i'; ++letter) nine[0].words.push_back({{letter}, 0, 0, 2, 2});
+  explorer.SetText(nine);
+  EXPECT_EQ(explorer.CellText(0, 0), "white, a b c d e f g h and 1 more word, column 1, row 1");
+
+  // A word centred on the far edge is in the last cell; a new picture forgets the text.
+  explorer.SetText({TextLine{{{"corner", 150, 110, 20, 20}}}});
+  EXPECT_EQ(explorer.CellText(7, 5), "white, corner, column 8, row 6");
+  explorer.SetPicture(picture.get());
+  EXPECT_FALSE(explorer.text_read());
+  EXPECT_EQ(explorer.CellText(7, 5), "white, column 8, row 6");
+}
+
+TEST(Explore, LinesAreWalkedInReadingOrder) {
+  const ImagePtr picture = MakeImage(160, 120, [](int, int) { return Rgb(255, 255, 255); });
+  Explorer explorer;
+  explorer.SetPicture(picture.get());
+  EXPECT_FALSE(explorer.ToLine(true));  // no text
+  explorer.SetText({});
+  EXPECT_TRUE(explorer.text_read());
+  EXPECT_FALSE(explorer.has_lines());
+  EXPECT_FALSE(explorer.ToLine(true));
+
+  explorer.SetText(DialogWords());
+  EXPECT_FALSE(explorer.ToLine(false));  // before the first line
+  struct Step {
+    bool next, moved;
+    int column, row;
+    const char* said;
+  } steps[] = {
+      {true, true, 4, 1, "Title, column 5, row 2"},
+      {true, true, 10, 10, "OK Cancel, column 11, row 11"},
+      {true, true, 5, 5, "a b c d e f g h i j k l m n, column 6, row 6"},
+      {true, false, 5, 5, "a b c d e f g h i j k l m n, column 6, row 6"},  // past the last
+      {false, true, 10, 10, "OK Cancel, column 11, row 11"},
+      {false, true, 4, 1, "Title, column 5, row 2"},
+      {false, false, 4, 1, "Title, column 5, row 2"},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(explorer.ToLine(step.next), step.moved) << step.said;
+    EXPECT_EQ(explorer.column(), step.column) << step.said;
+    EXPECT_EQ(explorer.row(), step.row) << step.said;
+    EXPECT_EQ(explorer.LineText(), step.said);
+  }
+  // On a finer grid the line's first word is found in its finer cell.
+  explorer.Zoom(true);
+  EXPECT_TRUE(explorer.ToLine(true));
+  EXPECT_EQ(explorer.LineText(), "OK Cancel, column 21, row 22");
+}
+
 TEST(Explore, PlayingStartsAtTheRowOrColumnUnderTheCursor) {
   const ImagePtr picture = NoiseImage(640, 480, 17);
   Explorer explorer;

@@ -58,6 +58,11 @@ TextPicture LongPage() {
 struct Shown {
   QString title, text;
   bool read_only = false, field_focused = false;
+  // The line above the text, whether it shows, and what the screen reader reads after the
+  // field's name.
+  QString note;
+  bool note_shown = false;
+  QString description;
 };
 
 // The text windows shown while `action` runs and, until one has been, for up to `wait_ms`
@@ -75,7 +80,9 @@ std::vector<Shown> TextWindows(const std::function<void()>& action, int wait_ms 
     QPlainTextEdit* field = window->Field();
     const bool focused =
         QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 5000);
-    shown.push_back({window->windowTitle(), field->toPlainText(), field->isReadOnly(), focused});
+    shown.push_back({window->windowTitle(), field->toPlainText(), field->isReadOnly(), focused,
+                     window->Note()->text(), window->Note()->isVisible(),
+                     Accessible(field)->text(QAccessible::Description)});
     if (use) {
       use(*window);
     } else {
@@ -209,6 +216,9 @@ TEST_F(TextViewer, TheTextFoundOpensInAWindowAndStaysWithThePicture) {
   EXPECT_LE(missing.size(), 1u) << shown[0].text.toStdString();
   EXPECT_TRUE(shown[0].read_only);
   EXPECT_TRUE(shown[0].field_focused);
+  // Straight and read with confidence: nothing to say above the text.
+  EXPECT_FALSE(shown[0].note_shown);
+  EXPECT_EQ(shown[0].description, "");
   EXPECT_TRUE(close_button);
   ASSERT_NE(field_seen, nullptr);
   EXPECT_TRUE(field_state.readOnly);
@@ -237,6 +247,24 @@ TEST_F(TextViewer, TheTextFoundOpensInAWindowAndStaysWithThePicture) {
   EXPECT_TRUE(spoken.Take().empty());
   QTest::qWait(20);
   EXPECT_EQ(QApplication::focusWidget(), window_->PlayButton());
+}
+
+// A page photographed upside down is read the right way up, and the line above the text tells
+// how it lay; the screen reader reads it after the field's name.
+TEST_F(TextViewer, AnUpsideDownPageIsReadAndHowItLayIsTold) {
+  const TextPicture notice = Notice();
+  ASSERT_TRUE(
+      WriteFileBytes("turned.png", EncodePng(*TurnedPicture(*DrawTextPicture(notice), 180))));
+  ASSERT_TRUE(Open("turned.png").empty());
+  const std::vector<Shown> shown = TextWindows([&] { Press(Qt::CTRL | Qt::Key_T); }, 30000);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].note, "The page was upside down.");
+  EXPECT_TRUE(shown[0].note_shown);
+  EXPECT_EQ(shown[0].description, "The page was upside down.");
+  EXPECT_TRUE(shown[0].field_focused);
+  const std::vector<std::string> missing =
+      WordsMissing(notice.Words(), WordsOf(shown[0].text.toStdString()));
+  EXPECT_LE(missing.size(), 1u) << shown[0].text.toStdString();
 }
 
 TEST_F(TextViewer, APictureWithoutTextSaysSo) {
@@ -305,6 +333,25 @@ TEST_F(TextViewer, EscapeStopsTheReadingAndTheSound) {
     EXPECT_LE(percent, 100);
     last = percent;
   }
+}
+
+// Escape at once, while a tilted page is still being turned upright, stops the reading too.
+TEST_F(TextViewer, EscapeStopsTheStraighteningOfAPage) {
+  ASSERT_TRUE(
+      WriteFileBytes("tilted.png", EncodePng(*TurnedPicture(*DrawTextPicture(LongPage()), 10))));
+  ASSERT_TRUE(Open("tilted.png").empty());
+  Spoken spoken(window_->Status());
+  window_->Text()->SetProgressInterval(std::chrono::hours(1));
+  const std::vector<Shown> shown = TextWindows([&] {
+    Press(Qt::CTRL | Qt::Key_T);
+    EXPECT_EQ(Reading().Progress(), 0);  // no word recognised yet
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(Reading().reading());
+    WaitForTheReadingsToEnd();
+  });
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(spoken.Take(), (Said{"Reading text", "Reading stopped"}));
+  EXPECT_FALSE(Reading().kept());
 }
 
 // Opening another picture stops the reading of the one before; only the new picture's text

@@ -15,12 +15,15 @@
 #include <vector>
 
 #include "app/picture_view.h"
+#include "image/colour_name.h"
+#include "image/writers/png_write.h"
 #include "image/writers/targa_write.h"
 #include "sound/preferences.h"
 #include "sound/scan.h"
 #include "sound/sound.h"
 #include "sound/tone.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_pictures.h"
 #include "tests/support/viewer_harness.h"
 #include "viewer/sonigraf.h"
 
@@ -295,4 +298,128 @@ TEST_F(Explore, WithoutAPictureThereIsNothingToExplore) {
   EXPECT_EQ(Press(Qt::Key_Right), std::vector<Focused>{});
   Press(Qt::Key_Return);
   EXPECT_EQ(SoundWhere().state, SoundState::kNoSound);
+}
+
+// A screenshot of a dialog, 640 x 480 and so 16 x 12 cells of 40 pixels: a title, a sentence,
+// and OK and Cancel at the bottom right, which Tesseract reads as one line.
+TextPicture Dialog() {
+  TextPicture dialog{640, 480, 0xFFFFFF, false, {}};
+  dialog.blocks.push_back({30, 40, 30, {"Save changes"}});
+  dialog.blocks.push_back({40, 175, 20, {"The document has changes that are not saved"}});
+  dialog.blocks.push_back({405, 365, 22, {"OK"}});
+  dialog.blocks.push_back({500, 365, 22, {"Cancel"}});
+  return dialog;
+}
+
+// The cell, on a grid of `columns` x `rows` over `picture`, that holds the centre of the place
+// where `word` was drawn. The test's pictures keep every centre well inside its cell, so that
+// the box Tesseract finds is in the same cell.
+std::pair<int, int> CellOfWord(const TextPicture& picture, const std::string& word, int columns,
+                               int rows) {
+  for (const WordPlace& place : WordPlaces(picture)) {
+    if (place.word != word) continue;
+    const double x = (place.left + place.right) / 2 * columns / picture.width;
+    const double y = (place.top + place.bottom) / 2 * rows / picture.height;
+    EXPECT_GT(x - std::floor(x), 0.1) << word;
+    EXPECT_LT(x - std::floor(x), 0.9) << word;
+    EXPECT_GT(y - std::floor(y), 0.1) << word;
+    EXPECT_LT(y - std::floor(y), 0.9) << word;
+    return {int(x), int(y)};
+  }
+  ADD_FAILURE() << word << " was not drawn";
+  return {};
+}
+
+std::string Place(std::pair<int, int> cell) {
+  return "column " + std::to_string(cell.first + 1) + ", row " + std::to_string(cell.second + 1);
+}
+
+// What the cursor's cell at `cell` is called when it holds `words`.
+std::string CellWithWords(const Explorer& explorer, std::pair<int, int> cell,
+                          const std::string& words) {
+  return ColourName(explorer.CellColour(cell.first, cell.second)) + ", " + words + ", " +
+         Place(cell);
+}
+
+// T before the text has been read reads it (saying so, without the text window) and goes to
+// the first line; T and Shift+T walk the lines, each said with its place as one focus event;
+// a cell that holds words says them, on every grid.
+TEST_F(Explore, TWalksTheTextsLinesAndCellsSayTheirWords) {
+  const TextPicture dialog = Dialog();
+  ASSERT_TRUE(WriteFileBytes("dialog.png", EncodePng(*DrawTextPicture(dialog))));
+  ASSERT_TRUE(Open("dialog.png").empty());
+  Press(Qt::CTRL | Qt::Key_E);
+  ASSERT_EQ(QApplication::focusWidget(), picture());
+
+  Spoken spoken(window_->Status());
+  EXPECT_EQ(Press(Qt::Key_T), std::vector<Focused>{});
+  EXPECT_EQ(spoken.Take(), Said{"Reading text"});
+  // The reading ends on its own thread; the first line is then the cell that has the focus.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !events_.empty(); }, 30000));
+  QApplication::processEvents();
+  const std::string title = "Save changes, " + Place(CellOfWord(dialog, "Save", 16, 12));
+  EXPECT_EQ(std::exchange(events_, {}),
+            (std::vector<Focused>{{QAccessible::Cell, QString::fromStdString(title)}}));
+  EXPECT_EQ(QApplication::activeWindow(), window_.get());  // no text window
+  EXPECT_EQ(QApplication::focusWidget(), picture());
+
+  const std::string sentence =
+      "The document has changes that are not saved, " + Place(CellOfWord(dialog, "The", 16, 12));
+  const std::string buttons = "OK Cancel, " + Place(CellOfWord(dialog, "OK", 16, 12));
+  struct Step {
+    QKeyCombination key;
+    std::string said;
+  } steps[] = {
+      {Qt::Key_T, sentence},          {Qt::Key_T, buttons},
+      {Qt::Key_T, "No more text."},   {Qt::SHIFT | Qt::Key_T, sentence},
+      {Qt::SHIFT | Qt::Key_T, title}, {Qt::SHIFT | Qt::Key_T, "No more text."},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(Says(step.key).toStdString(), step.said);
+    EXPECT_EQ(window_->Status()->text().toStdString(), step.said);
+  }
+
+  // OK's cell, then an arrow onto Cancel's: the words after the colour.
+  const auto [ok_column, ok_row] = CellOfWord(dialog, "OK", 16, 12);
+  const auto [cancel_column, cancel_row] = CellOfWord(dialog, "Cancel", 16, 12);
+  ASSERT_EQ(cancel_row, ok_row);
+  ASSERT_GT(cancel_column, ok_column + 1);
+  Says(Qt::Key_T);
+  Says(Qt::Key_T);
+  for (int column = ok_column + 1; column < cancel_column; ++column)
+    EXPECT_EQ(Says(Qt::Key_Right).toStdString(), "white, " + Place({column, ok_row}));
+  EXPECT_EQ(Says(Qt::Key_Right).toStdString(),
+            CellWithWords(picture()->explorer(), {cancel_column, cancel_row}, "Cancel"));
+  // A finer grid keeps the words, and the lines are found on it.
+  const std::pair<int, int> fine = CellOfWord(dialog, "Cancel", 32, 24);
+  Says(Qt::Key_Plus);
+  QAccessibleInterface* table = Accessible(picture());
+  EXPECT_EQ(table->child(fine.second * 32 + fine.first)->text(QAccessible::Name).toStdString(),
+            CellWithWords(picture()->explorer(), fine, "Cancel"));
+  EXPECT_EQ(
+      Says(Qt::SHIFT | Qt::Key_T).toStdString(),
+      "The document has changes that are not saved, " + Place(CellOfWord(dialog, "The", 32, 24)));
+}
+
+// A picture without text: T reads it and says so, with the reason the picture shows, and again
+// at once for each T after.
+TEST_F(Explore, TOnAPictureWithoutTextSaysWhy) {
+  // A soft gradient: no edge anywhere, so it looks blurred.
+  const ImagePtr soft = MakeImage(200, 150, [](int x, int) { return Rgb(100 + x / 2, 150, 120); });
+  ASSERT_TRUE(WriteFileBytes("soft.tga", EncodeTarga(*soft)));
+  ASSERT_TRUE(Open("soft.tga").empty());
+  Press(Qt::CTRL | Qt::Key_E);
+  Spoken spoken(window_->Status());
+  Said said;
+  Press(Qt::Key_T);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QString& text : spoken.Take()) said.push_back(text);
+        return said.size() == 2;
+      },
+      30000));
+  EXPECT_EQ(said, (Said{"Reading text", "No text found in soft.tga. The picture looks blurred."}));
+  EXPECT_EQ(QApplication::focusWidget(), picture());
+  Press(Qt::Key_T);
+  EXPECT_EQ(spoken.Take(), Said{"No text found in soft.tga. The picture looks blurred."});
 }

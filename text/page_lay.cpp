@@ -19,6 +19,11 @@ constexpr int32_t kLaySide = 2048;
 // most this many pixels.
 constexpr double kUpDownXHeight = 16.0;
 constexpr double kUpDownPixels = 3e6;
+// The up-down test answers once it has counted this many rising and hanging strokes together:
+// a notice of a dozen words has enough to tell (Leptonica's own default, 70, wants a
+// paragraph). The confidence, normalised by the square root of the count, keeps a few strokes
+// from deciding alone.
+constexpr int kLeastUpDownStrokes = 10;
 
 struct PixDeleter {
   void operator()(Pix* pix) const { pixDestroy(&pix); }
@@ -208,7 +213,7 @@ float UpDownConfidence(Pix* level) {
       pixSelectBySize(binary.get(), speck, speck, 8, L_SELECT_IF_EITHER, L_SELECT_IF_GTE, nullptr));
   if (!binary) return 0.0f;
   float confidence = 0.0f;
-  if (pixUpDownDetect(binary.get(), &confidence, 0, 0, 0) != 0) return 0.0f;
+  if (pixUpDownDetect(binary.get(), &confidence, kLeastUpDownStrokes, 0, 0) != 0) return 0.0f;
   return confidence;
 }
 

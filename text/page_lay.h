@@ -25,7 +25,8 @@
 //     and tested; the test counts the strokes that rise above the x-height (b, d, h, k, l, t)
 //     and those that hang below it (g, j, p, q, y), which rise in the text read upside down;
 //     English has many more of the first, and the test's confidence is their difference
-//     normalised by the square root of their sum, positive for text the right way up. Lines
+//     normalised by the square root of their sum, positive for text the right way up (0 when
+//     fewer than ten strokes were found). Lines
 //     across the picture are taken as upside down only for a confidence of
 //     -kLeastUpsideDownConfidence or less; lines down the picture are turned a quarter to the
 //     side the confidence's sign says when it reaches kLeastSidewaysConfidence either way, and
