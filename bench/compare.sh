@@ -103,16 +103,26 @@ text_runs=${TEXT_RUNS:-5}
 for tool in "$text" "$pictures" /usr/bin/tesseract; do
   [[ -x "$tool" ]] || { echo "compare: $tool is missing (make build; scripts/install-deps)" >&2; exit 1; }
 done
-"$pictures" "$work/page.jpg" "$work/screenshot.png" 2>/dev/null
+"$pictures" "$work" 2>/dev/null
 text_names=()
 declare -A text_command
 for threads in 1 all; do
   limit=$([[ $threads == 1 ]] && echo "OMP_THREAD_LIMIT=1" || echo "")
   for picture in page.jpg screenshot.png; do
-    text_command[sonigraf-text-$picture-$threads]="$limit '$text' '$work/$picture' >'$work/ours.txt'"
-    text_command[tesseract-$picture-$threads]="$limit /usr/bin/tesseract '$work/$picture' - >'$work/theirs.txt'"
+    text_command[sonigraf-text-$picture-$threads]="$limit '$text' '$work/$picture' >'$work/ours.txt' 2>/dev/null"
+    text_command[tesseract-$picture-$threads]="$limit /usr/bin/tesseract '$work/$picture' - >'$work/theirs.txt' 2>/dev/null"
     text_names+=("sonigraf-text-$picture-$threads" "tesseract-$picture-$threads")
   done
+done
+# How the page lies, on one thread: the straight page goes to Tesseract untouched (the same
+# text as the command's), the turned one is found, turned back and read, and the wall, with no
+# text, is refused.
+for picture in straight.jpg turned.jpg wall.jpg; do
+  text_command[sonigraf-text-$picture-1]="OMP_THREAD_LIMIT=1 '$text' '$work/$picture' >'$work/ours.txt' 2>/dev/null"
+  text_names+=("sonigraf-text-$picture-1")
+  [[ $picture == turned.jpg ]] && continue
+  text_command[tesseract-$picture-1]="OMP_THREAD_LIMIT=1 /usr/bin/tesseract '$work/$picture' - >'$work/theirs.txt' 2>/dev/null"
+  text_names+=("tesseract-$picture-1")
 done
 declare -A text_times text_memory
 for ((i = 0; i < text_runs; ++i)); do
@@ -120,14 +130,17 @@ for ((i = 0; i < text_runs; ++i)); do
     read -r ms kb < <(measure "${text_command[$name]}")
     text_times[$name]+="$ms "
     text_memory[$name]+="$kb "
-    if [[ $name == tesseract-* ]] && ! cmp -s "$work/ours.txt" "$work/theirs.txt"; then
+    # The tilted photo is turned upright before it is read; the others are read as they are.
+    if [[ $name == tesseract-* && $name != *page.jpg* ]] &&
+      ! cmp -s "$work/ours.txt" "$work/theirs.txt"; then
       echo "compare: sonigraf-text and tesseract read ${name#tesseract-} differently" >&2
     fi
   done
 done
 echo
-echo "text: a 4000 x 3000 photo of a page (JPEG, $(stat -c %s "$work/page.jpg") bytes) and a" \
-     "1920 x 1080 screenshot (PNG); $text_runs runs of each, taken in turn"
+echo "text: a 4000 x 3000 photo of a page tilted 1.3 degrees (JPEG, $(stat -c %s "$work/page.jpg")" \
+     "bytes), the page straight, turned 100 degrees, a wall, and a 1920 x 1080 screenshot" \
+     "(PNG); $text_runs runs of each, taken in turn"
 printf '%-34s %10s %9s   %s\n' "" "median ms" "peak MB" "all runs (ms)"
 declare -A text_med
 for name in "${text_names[@]}"; do
@@ -145,6 +158,13 @@ for threads in 1 all; do
         'BEGIN { printf "sonigraf-text / tesseract, %-28s %.2f\n", what ":", s / t }'
   done
 done
+awk -v s="${text_med[sonigraf-text-straight.jpg-1]}" -v t="${text_med[tesseract-straight.jpg-1]}" \
+    -v u="${text_med[sonigraf-text-turned.jpg-1]}" -v w="${text_med[sonigraf-text-wall.jpg-1]}" \
+    -v x="${text_med[tesseract-wall.jpg-1]}" 'BEGIN {
+      printf "straight page, sonigraf-text / tesseract:          %.2f\n", s / t
+      printf "turned page / straight page, sonigraf-text:        %.2f\n", u / s
+      printf "wall without text, sonigraf-text / tesseract:      %.2f\n", w / x
+    }'
 
 # The viewer opening a photo and reading the photographed page: the window's thread stays free
 # (Open and Read text return at once, and the window's loop answers on time while the picture

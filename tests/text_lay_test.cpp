@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QTransform>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -240,6 +241,38 @@ TEST(TextBoxes, AreWhereTheWordsWereDrawn) {
   EXPECT_GE(matched, words * 95 / 100);
   // Reading order: the first column's lines, then the second's.
   EXPECT_TRUE(std::is_sorted(line_of.begin(), line_of.end()));
+}
+
+// Frames around words, as a dialog's buttons have, are lines to Tesseract whose words are only
+// spaces (the TSV keeps their rows, as the command writes them); the lines kept hold words to
+// read, and the framed words are among them.
+TEST(TextBoxes, FramesAroundWordsAreNoWords) {
+  TextPicture dialog{640, 480, 0xFFFFFF, false, {}};
+  dialog.blocks.push_back({40, 175, 20, {"The document has changes that are not saved"}});
+  dialog.blocks.push_back({410, 372, 22, {"OK"}});
+  dialog.blocks.push_back({500, 372, 22, {"Cancel"}});
+  const ImagePtr image = DrawTextPicture(dialog);
+  // A one-pixel grey frame around each button.
+  for (const auto [left, top, right, bottom] :
+       {std::array{385, 360, 465, 410}, std::array{485, 360, 590, 410}}) {
+    for (int x = left; x <= right; ++x)
+      image->pixels[size_t(top * 640 + x)] = image->pixels[size_t(bottom * 640 + x)] = 0xFF666666;
+    for (int y = top; y <= bottom; ++y)
+      image->pixels[size_t(y * 640 + left)] = image->pixels[size_t(y * 640 + right)] = 0xFF666666;
+  }
+  const Reading reading = Read(*image, true);
+  ASSERT_EQ(reading.outcome, TextOutcome::kRead);
+  EXPECT_NE(reading.tsv.find("\t \n"), std::string::npos) << "no frame read as a word of spaces";
+  std::vector<std::string> words;
+  for (const TextLine& line : reading.lines) {
+    ASSERT_FALSE(line.words.empty());
+    for (const TextWord& word : line.words) {
+      EXPECT_NE(word.text.find_first_not_of(" \n"), std::string::npos) << "a blank word";
+      words.push_back(word.text);
+    }
+  }
+  EXPECT_TRUE(WordsMissing({"OK", "Cancel", "document"}, words).empty())
+      << testing::PrintToString(words);
 }
 
 // A turned page's boxes are turned back into the picture's own pixels: each word's box lies over

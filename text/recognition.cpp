@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -55,22 +57,34 @@ struct PixDeleter {
   void operator()(Pix* pix) const { pixDestroy(&pix); }
 };
 
+// True when `text` has something to read: not only spaces and line breaks.
+bool Readable(const char* text) {
+  for (; text != nullptr && *text != '\0'; ++text) {
+    if (!std::isspace(static_cast<unsigned char>(*text))) return true;
+  }
+  return false;
+}
+
 // The lines of what `api` has recognised, in reading order, each word's box taken back into
-// the picture's pixels by `turn` (when the picture was turned).
+// the picture's pixels by `turn` (when the picture was turned). The rules and frames Tesseract
+// takes for lines of their own (a button's outline, a table's ruling) come as words of spaces
+// alone: they are left out, and a line of nothing else with them.
 std::vector<TextLine> RecognisedLines(tesseract::TessBaseAPI& api, const PageTurn* turn) {
   std::vector<TextLine> lines;
   const std::unique_ptr<tesseract::ResultIterator> words(api.GetIterator());
   if (!words) return lines;
+  bool new_line = true;
   do {
+    if (words->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) new_line = true;
     if (words->Empty(tesseract::RIL_WORD)) continue;
-    if (lines.empty() || words->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) lines.emplace_back();
     const std::unique_ptr<char[]> text(words->GetUTF8Text(tesseract::RIL_WORD));
+    if (!Readable(text.get())) continue;
+    if (std::exchange(new_line, false)) lines.emplace_back();
     int left = 0, top = 0, right = 0, bottom = 0;
     words->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom);
     PixelBox box{left, top, right - left, bottom - top};
     if (turn != nullptr) box = turn->ToPicture(box);
-    lines.back().words.push_back(
-        {text ? text.get() : "", box.left, box.top, box.width, box.height});
+    lines.back().words.push_back({text.get(), box.left, box.top, box.width, box.height});
   } while (words->Next(tesseract::RIL_WORD));
   return lines;
 }
