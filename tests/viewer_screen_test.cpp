@@ -127,8 +127,8 @@ TEST_F(Screen, TakeScreenshotTakesTheScreenWithoutTheProgramsWindow) {
   EXPECT_EQ(Title(), "Sonigraf - [Screenshot]");
   EXPECT_EQ(HeardOnReturn(), "Screenshot: 1024 by 768 pixels, 17.8 seconds");
   // The window is active again once the X server has handed it the input focus.
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return QApplication::focusWidget() == window_->PlayButton(); }, 5000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return QApplication::focusWidget() == window_->PlayButton(); }, 5000));
   ASSERT_NE(current_image, nullptr);
   ASSERT_EQ(current_image->width, VirtualScreen::kWidth);
   ASSERT_EQ(current_image->height, VirtualScreen::kHeight);
