@@ -219,7 +219,9 @@ float UpDownConfidence(Pix* level) {
 
 // An angle in degrees brought into (low, low + period].
 double Wrapped(double degrees, double low, double period) {
-  double wrapped = std::fmod(degrees - low, period);
+  // What is left over after whole periods, in [0, period); 0 is the top of the range.
+  const double over = degrees - low;
+  double wrapped = over - period * std::floor(over / period);
   if (wrapped <= 0.0) wrapped += period;
   return low + wrapped;
 }
