@@ -58,7 +58,8 @@
 struct Pix;
 namespace tesseract {
 class ETEXT_DESC;
-}
+class TessBaseAPI;
+}  // namespace tesseract
 
 // The language Sonigraf reads in unless told otherwise.
 constexpr const char* kDefaultTextLanguage = "eng";
@@ -102,6 +103,16 @@ constexpr const char* kTsvHeading =
 // top byte, then green and blue, the alpha byte 0 (unused, as in the pictures Leptonica reads
 // from colour files). Null when its memory cannot be had; pixDestroy frees it.
 Pix* TesseractPicture(const Image& image);
+
+// Type whose median letter height (text/page_lay.h) is less than this many pixels is small: a
+// screen's, read label by label from enlarged copies (text/labels.h, text/label_reading.h).
+constexpr double kSmallTypeBelow = 8.0;
+// A picture of this many flat grounds or more is a program's window.
+constexpr int kLeastScreenGrounds = 2;
+// True when a picture so surveyed is read label by label: its type is small, or it is a
+// program's window, whose text is scattered over its buttons and bars; otherwise it is read as
+// a page, as the `tesseract` command reads it.
+bool ReadByLabels(const PageSurvey& survey);
 
 // The share of the progress a page's turning counts for, when it is turned back.
 constexpr int kTurningPercent = 5;
@@ -155,6 +166,9 @@ class TextRecognition {
   // Tesseract's monitor calls these at every word, with this reading as its cancel_this.
   static bool OnCancel(void* self, int words);
   static bool OnProgress(tesseract::ETEXT_DESC* monitor, int left, int right, int top, int bottom);
+  // Run's reading of a picture of small type, label by label (text/labels.h).
+  TextOutcome ReadSmallType(tesseract::TessBaseAPI& api, const Pix* upright, double letter_height,
+                            const PageTurn* turn);
 
   Pix* pix_ = nullptr;  // null when its memory could not be had
   int32_t resolution_;
