@@ -86,12 +86,9 @@ struct Screen {
 // buttons in frames.
 Screen DarkPlayer() {
   Screen s{640, 360, 0x202124, {}, {}, {}, {}, {}};
-  s.grounds = {{QRect(20, 20, 600, 320), 0x2D2D30},
-               {QRect(20, 20, 600, 28), 0x3C3C3C},
-               {QRect(250, 96, 200, 20), 0x2F6FDB},
-               {QRect(250, 270, 80, 28), 0x3A3A3A},
-               {QRect(350, 270, 80, 28), 0x3A3A3A},
-               {QRect(450, 270, 80, 28), 0x3A3A3A}};
+  s.grounds = {{QRect(20, 20, 600, 320), 0x2D2D30}, {QRect(20, 20, 600, 28), 0x3C3C3C},
+               {QRect(250, 96, 200, 20), 0x2F6FDB}, {QRect(250, 270, 80, 28), 0x3A3A3A},
+               {QRect(350, 270, 80, 28), 0x3A3A3A}, {QRect(450, 270, 80, 28), 0x3A3A3A}};
   s.frames = {{QRect(250, 270, 80, 28), 0x777777},
               {QRect(350, 270, 80, 28), 0x777777},
               {QRect(450, 270, 80, 28), 0x777777}};
@@ -113,7 +110,7 @@ Screen DarkPlayer() {
               {474, 289, "Stop", 0xEEEEEE}};
   // The close box and the maximise box at the title bar's end, the icon, the bullets.
   s.marks = {QRect(596, 29, 10, 10), QRect(576, 29, 10, 10), QRect(40, 96, 40, 40),
-             QRect(108, 103, 7, 7), QRect(108, 125, 7, 7), QRect(108, 147, 7, 7)};
+             QRect(108, 103, 7, 7),  QRect(108, 125, 7, 7),  QRect(108, 147, 7, 7)};
   s.drawings.push_back([](QPainter& p) {
     p.setPen(QPen(Colour(0xDDDDDD), 1.5));
     p.drawLine(QPointF(597, 30), QPointF(605, 38));
@@ -139,30 +136,25 @@ Screen GreyOnWhite() {
   s.frames = {{QRect(20, 14, 300, 28), 0xC8C8C8},
               {QRect(400, 240, 90, 30), 0xD6D6D6},
               {QRect(510, 240, 90, 30), 0x9A9A9A}};
-  s.labels = {{30, 33, "Search files", 0x9A9A9A},
-              {24, 80, "Name", 0x8C8C8C, true},
-              {250, 80, "Size", 0x8C8C8C, true},
-              {360, 80, "Modified", 0x8C8C8C, true},
-              {24, 110, "Garden plan", 0x202020},
-              {250, 110, "12 KB", 0x202020},
-              {360, 110, "Monday", 0x202020},
-              {24, 136, "Holiday photos", 0x202020},
-              {250, 136, "340 KB", 0x202020},
-              {360, 136, "Friday", 0x202020},
-              {426, 260, "Apply", 0xABABAB},
-              {536, 260, "Close", 0x202020}};
+  s.labels = {{30, 33, "Search files", 0x9A9A9A}, {24, 80, "Name", 0x8C8C8C, true},
+              {250, 80, "Size", 0x8C8C8C, true},  {360, 80, "Modified", 0x8C8C8C, true},
+              {24, 110, "Garden plan", 0x202020}, {250, 110, "12 KB", 0x202020},
+              {360, 110, "Monday", 0x202020},     {24, 136, "Holiday photos", 0x202020},
+              {250, 136, "340 KB", 0x202020},     {360, 136, "Friday", 0x202020},
+              {426, 260, "Apply", 0xABABAB},      {536, 260, "Close", 0x202020}};
   return s;
 }
 
 struct Reading {
-  std::string text;
+  std::string text, tsv;
   std::vector<TextLine> lines;
 };
 
 Reading Read(const Image& picture) {
   TextRecognition recognition(picture, 0);
+  recognition.KeepTsv();
   EXPECT_EQ(recognition.Run(), TextOutcome::kRead);
-  return {recognition.text(), recognition.lines()};
+  return {recognition.text(), recognition.tsv(), recognition.lines()};
 }
 
 std::string Lower(std::string word) {
@@ -234,7 +226,7 @@ TEST(TextLabels, LabelsAreLinesInReadingOrderAndMarksAreNoWords) {
   for (const TextLine& line : lines) {
     for (const TextWord& word : line.words) {
       SCOPED_TRACE(word.text);
-      for (const QRect& mark : screen.marks) EXPECT_FALSE(Overlaps(word, mark));
+      for (const QRect& mark : screen.marks) EXPECT_FALSE(Overlaps(word, mark)) << reading.tsv;
     }
   }
   // Each button's word lies within its button.
@@ -242,8 +234,8 @@ TEST(TextLabels, LabelsAreLinesInReadingOrderAndMarksAreNoWords) {
     const int line = LineOf(lines, text);
     ASSERT_GE(line, 0) << text;
     const TextWord& word = lines[size_t(line)].words[0];
-    EXPECT_TRUE(QRect(left, 270, 80, 28).contains(
-        QRect(word.left, word.top, word.width, word.height)))
+    EXPECT_TRUE(
+        QRect(left, 270, 80, 28).contains(QRect(word.left, word.top, word.width, word.height)))
         << text << " at " << word.left << "," << word.top << " " << word.width << "x"
         << word.height;
   }
@@ -256,9 +248,12 @@ TEST(TextLabels, AWordHoldsALetterOrADigit) {
     const char* word;
     bool kept;
   } cases[] = {
-      {"OK", true},        {"7", true},          {"report.odt", true}, {"Größe", true},
-      {"Ωμέγα", true},     {"?", false},         {"|", false},         {"\u00A9", false},
-      {"\u2022", false},   {"\u2014\u2014", false}, {"\u00D7", false},  {"+/-", false},
+      {"OK", true},         {"7", true},
+      {"report.odt", true}, {"Größe", true},
+      {"Ωμέγα", true},      {"?", false},
+      {"|", false},         {"\u00A9", false},
+      {"\u2022", false},    {"\u2014\u2014", false},
+      {"\u00D7", false},    {"+/-", false},
   };
   for (const auto& c : cases) EXPECT_EQ(HoldsLetterOrDigit(c.word), c.kept) << c.word;
 }

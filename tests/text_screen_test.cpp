@@ -61,8 +61,8 @@ struct Geometry {
 // it is mapped, moved to its place; ended with the test.
 class ProgramWindow {
  public:
-  ProgramWindow(std::vector<std::string> argv, std::string title, int left, int top,
-                int width = 0, int height = 0)
+  ProgramWindow(std::vector<std::string> argv, std::string title, int left, int top, int width = 0,
+                int height = 0)
       : title_(std::move(title)) {
     std::vector<const char*> args;
     for (const std::string& arg : argv) args.push_back(arg.c_str());
@@ -103,7 +103,7 @@ class ProgramWindow {
     g.top = value("Absolute upper-left Y:");
     g.width = value("Width:");
     g.height = value("Height:");
-  return g;
+    return g;
   }
 
  private:
@@ -112,7 +112,9 @@ class ProgramWindow {
 };
 
 QImage ScreenPart(const Geometry& g) {
-  return QGuiApplication::primaryScreen()->grabWindow(0, g.left, g.top, g.width, g.height).toImage();
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, g.left, g.top, g.width, g.height)
+      .toImage();
 }
 
 // Until each window has been drawn (more than one colour in it) and stays as it is; false,
@@ -137,9 +139,9 @@ QImage ScreenPart(const Geometry& g) {
       },
       60000);
   if (drawn) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the window at " << waiting->left << "," << waiting->top
-                                       << " (" << waiting->width << " x " << waiting->height
-                                       << ") was never drawn and still";
+  return ::testing::AssertionFailure()
+         << "the window at " << waiting->left << "," << waiting->top << " (" << waiting->width
+         << " x " << waiting->height << ") was never drawn and still";
 }
 
 // The screen, taken as the viewer's Take screenshot takes it.
@@ -238,10 +240,11 @@ TEST_F(RealWindows, EveryWordOnTheScreenIsRead) {
   put("Rename photo Enter the new name of the photo holiday beach sunset Cancel OK");
   ProgramWindow calculator({"galculator"}, "^galculator$", 930, 40);
   put("galculator File Edit View Calculator Help 7 8 9 4 5 6 1 2 3 AC sqrt");
-  ProgramWindow list({"zenity", "--list", "--title", "Choose a city", "--text", "Cities to visit",
-                      "--column", "City", "--column", "Country", "--column", "Population",
-                      "Paris", "France", "2100000", "Madrid", "Spain", "3300000", "Oslo",
-                      "Norway", "700000", "--width", "420", "--height", "320"},
+  ProgramWindow list({"zenity",          "--list",     "--title", "Choose a city", "--text",
+                      "Cities to visit", "--column",   "City",    "--column",      "Country",
+                      "--column",        "Population", "Paris",   "France",        "2100000",
+                      "Madrid",          "Spain",      "3300000", "Oslo",          "Norway",
+                      "700000",          "--width",    "420",     "--height",      "320"},
                      "^Choose a city$", 20, 230);
   put("Choose a city Cities to visit City Country Population Paris France 2100000 Madrid Spain "
       "3300000 Oslo Norway 700000 Cancel OK");
@@ -276,8 +279,11 @@ TEST_F(RealWindows, EveryWordOnTheScreenIsRead) {
     const char* word;
     size_t count;
     const ProgramWindow* window;
-  } buttons[] = {{"Yes", 1, &question}, {"No", 1, &question}, {"okay", 1, &message},
-                 {"Cancel", 2, nullptr}, {"OK", 3, nullptr}};
+  } buttons[] = {{"Yes", 1, &question},
+                 {"No", 1, &question},
+                 {"okay", 1, &message},
+                 {"Cancel", 2, nullptr},
+                 {"OK", 3, nullptr}};
   for (const auto& button : buttons) {
     SCOPED_TRACE(button.word);
     const std::vector<TextWord> found = Found(read.lines, button.word);

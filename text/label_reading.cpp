@@ -68,15 +68,19 @@ std::vector<ReadWord> WordsRead(tesseract::TessBaseAPI& api, const LabelCopy& co
   return words;
 }
 
-// True when a label read as `words` is a sign drawn on the screen rather than text: a single
-// shape read with less than kLeastSignConfidence (an icon's "!" read "1"), or, unframed,
-// nothing but lone letters (a window's close box "x", its maximise box "o", its shade "A").
+// How many of `letters` have their centre within `word`'s box.
+int ShapesUnder(const TextWord& word, const std::vector<PixelBox>& letters) {
+  return int(std::count_if(letters.begin(), letters.end(), [&](const PixelBox& b) {
+    const int32_t x = b.left + b.width / 2, y = b.top + b.height / 2;
+    return x >= word.left && x < word.left + word.width && y >= word.top &&
+           y < word.top + word.height;
+  }));
+}
+
+// True when a label whose words kept are `words` is a sign drawn on the screen rather than
+// text: unframed, and nothing but lone letters (a window's close box "x", its maximise box
+// "o", its shade "A").
 bool IsSign(const Label& label, const std::vector<ReadWord>& words) {
-  if (label.letters == 1 &&
-      std::any_of(words.begin(), words.end(),
-                  [](const ReadWord& w) { return w.confidence < kLeastSignConfidence; })) {
-    return true;
-  }
   return !label.framed && std::all_of(words.begin(), words.end(), [](const ReadWord& w) {
     return w.word.text.size() == 1 && std::isalpha(static_cast<unsigned char>(w.word.text[0]));
   });
@@ -121,7 +125,8 @@ bool HoldsLetterOrDigit(const std::string& word) {
     }
     i += size_t(length);
     const bool symbol = point < 0xC0 || point == 0xD7 || point == 0xF7 ||
-                        (point >= 0x2000 && point <= 0x2BFF) || (point >= 0xE000 && point <= 0xF8FF);
+                        (point >= 0x2000 && point <= 0x2BFF) ||
+                        (point >= 0xE000 && point <= 0xF8FF);
     if (!symbol) return true;
   }
   return false;
@@ -148,19 +153,13 @@ bool ReadLabels(tesseract::TessBaseAPI& api, const PictureLabels& labels, int32_
     const int32_t scaled_width = pixGetWidth(picture.get()) - 2 * kReadBorder;
     const int32_t scaled_height = pixGetHeight(picture.get()) - 2 * kReadBorder;
     std::vector<ReadWord> words = WordsRead(api, copy, factor, scaled_width, scaled_height);
-    if (std::getenv("SONIGRAF_LABELS_DEBUG") != nullptr) {
-      pixWrite(("/tmp/st/dbg/label_" + std::to_string(i) + ".png").c_str(), picture.get(), IFF_PNG);
-      const Label& label = labels.labels()[i];
-      std::fprintf(stderr, "label %zu row %d at %d,%d %dx%d marks %d%s:", i, label.row,
-                   label.box.left, label.box.top, label.box.width, label.box.height, label.marks,
-                   label.framed ? " framed" : "");
-      for (const ReadWord& w : words) std::fprintf(stderr, " %s(%.0f)", w.word.text.c_str(), w.confidence);
-      std::fprintf(stderr, "\n");
-    }
+    const std::vector<PixelBox> letters = labels.LetterBoxes(i);
     words.erase(std::remove_if(words.begin(), words.end(),
-                               [](const ReadWord& w) {
+                               [&](const ReadWord& w) {
                                  return !HoldsLetterOrDigit(w.word.text) ||
-                                        w.confidence < kLeastWordConfidence;
+                                        w.confidence < kLeastWordConfidence ||
+                                        (w.confidence < kLeastSignConfidence &&
+                                         ShapesUnder(w.word, letters) <= 1);
                                }),
                 words.end());
     if (!words.empty() && !IsSign(labels.labels()[i], words)) {

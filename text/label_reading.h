@@ -12,11 +12,16 @@
 // the label's copy (then taken back into the picture by the page's turn, when it was turned).
 //
 // Words that are no words. Tesseract reads anything it is given as letters, and a mark that
-// passed as type (text/labels.h) may still be none: a window's close box is read "x", its
-// maximise box "O". So a word is kept only when it holds a letter or a digit (not only
-// punctuation and symbols: a bullet's "•", a frame's "|", an icon's "©"); and a label read as a
-// single character is kept only when it is framed (a calculator's key, a keyboard's key) — alone
-// and unframed, a single character is a sign drawn on the screen, not a word.
+// passed as type (text/labels.h) may still be none: a window's close box is read "x" or "xX",
+// its maximise box "O", an icon's "!" "1". So a word is kept only when it holds a letter or a
+// digit (not only punctuation and symbols: a frame's "|", an icon's "©" or "?"), when
+// Tesseract's confidence in it is at least kLeastWordConfidence, and, when it is read from a
+// single shape (the centre of one letter of its label within its box, or none), at least
+// kLeastSignConfidence: a word's letters are a word's, a sign's one shape read as letters is
+// read with doubt. A label whose words kept are all lone letters is kept only when it is
+// framed (a key of a keyboard drawn on the screen): alone and unframed, a letter is a sign drawn
+// on the screen (a close box read "x" with confidence), not a word; a lone digit is kept (a
+// calculator's key).
 //
 // The text: each label a line, its words joined by spaces, each line ending in "\n", and a blank
 // line after each block, as Tesseract writes its text. A label begins a new block unless it is
@@ -45,7 +50,8 @@ constexpr double kReadTypeHeight = 22.0;
 constexpr double kMostEnlargement = 4.0;
 constexpr int kReadBorder = 12;
 constexpr int kReadResolution = 300;
-// Words read with less confidence than this are dropped; a label of a single shape needs this.
+// Words read with less confidence than this are dropped; a word read from a single shape needs
+// the second.
 constexpr float kLeastWordConfidence = 45.0f;
 constexpr float kLeastSignConfidence = 80.0f;
 

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -46,9 +44,9 @@ std::vector<uint8_t> FlatPixels(const std::vector<uint8_t>& grey, int32_t width,
 // Each pixel's ground: the median grey of the flat pixels in the square of side 2r + 1 around
 // it (within the picture), or of all its pixels where it has no flat one. Two running medians
 // slide along each row, a column of the square leaving and one coming at each step.
-std::vector<uint8_t> MedianGround(const std::vector<uint8_t>& grey, int32_t width, int32_t height,
+std::vector<uint8_t> MedianGround(const std::vector<uint8_t>& grey,
+                                  const std::vector<uint8_t>& flat, int32_t width, int32_t height,
                                   int32_t r, const std::function<bool()>& cancelled) {
-  const std::vector<uint8_t> flat = FlatPixels(grey, width, height);
   std::vector<uint8_t> ground(grey.size());
   for (int32_t y = 0; y < height; ++y) {
     if (y % 64 == 0 && cancelled()) return {};
@@ -84,8 +82,9 @@ int32_t Root(std::vector<int32_t>& parent, int32_t i);
 // and stands on the innermost one (the smallest box): the letters of a selection stand on its
 // band even where they touch its edge, with the window's white beside it. A pixel with no
 // ground in reach keeps the median ground.
-void EnclosingGrounds(const std::vector<uint8_t>& grey, int32_t width, int32_t height,
-                      int32_t reach, double h, std::vector<uint8_t>* ground) {
+void EnclosingGrounds(const std::vector<uint8_t>& grey, const std::vector<uint8_t>& flat,
+                      int32_t width, int32_t height, int32_t reach, double h,
+                      std::vector<uint8_t>* ground) {
   const size_t pixels = grey.size(), w = size_t(width);
   std::vector<int32_t> parent(pixels);
   for (size_t i = 0; i < pixels; ++i) parent[i] = int32_t(i);
@@ -125,19 +124,13 @@ void EnclosingGrounds(const std::vector<uint8_t>& grey, int32_t width, int32_t h
       a.top = std::min(a.top, y);
       a.right = std::max(a.right, x);
       a.bottom = std::max(a.bottom, y);
-      if (x > 0 && y > 0 && x + 1 < width && y + 1 < height) {
-        const uint8_t* g = grey.data() + at;
-        if (g[-1] == *g && g[1] == *g && g[-w] == *g && g[w] == *g && g[-w - 1] == *g &&
-            g[-w + 1] == *g && g[w - 1] == *g && g[w + 1] == *g) {
-          ++a.flat;
-        }
-      }
+      a.flat += flat[at];
     }
   }
   std::vector<bool> is_ground(areas.size(), false);
   for (size_t i = 1; i < areas.size(); ++i) {
-    is_ground[i] = areas[i].flat >= kLeastGroundFlat &&
-                   double(areas[i].pixels) >= kLeastGroundArea * h * h;
+    is_ground[i] =
+        areas[i].flat >= kLeastGroundFlat && double(areas[i].pixels) >= kLeastGroundArea * h * h;
   }
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
@@ -161,10 +154,14 @@ void EnclosingGrounds(const std::vector<uint8_t>& grey, int32_t width, int32_t h
         }
         return true;  // the first ground that way is as far as it looks
       };
-      for (int32_t d = 1; d <= reach && x - d >= 0; ++d) if (look(x - d, y)) break;
-      for (int32_t d = 1; d <= reach && x + d < width; ++d) if (look(x + d, y)) break;
-      for (int32_t d = 1; d <= reach && y - d >= 0; ++d) if (look(x, y - d)) break;
-      for (int32_t d = 1; d <= reach && y + d < height; ++d) if (look(x, y + d)) break;
+      for (int32_t d = 1; d <= reach && x - d >= 0; ++d)
+        if (look(x - d, y)) break;
+      for (int32_t d = 1; d <= reach && x + d < width; ++d)
+        if (look(x + d, y)) break;
+      for (int32_t d = 1; d <= reach && y - d >= 0; ++d)
+        if (look(x, y - d)) break;
+      for (int32_t d = 1; d <= reach && y + d < height; ++d)
+        if (look(x, y + d)) break;
       if (best > 0) (*ground)[at] = areas[size_t(best)].grey;
     }
   }
@@ -205,15 +202,6 @@ PictureLabels::PictureLabels(const Pix* picture, double letter_height,
   }
   Classify();
   if (type_height_ > 0.0) Group();
-  if (std::getenv("SONIGRAF_MARKS_DEBUG") != nullptr) {
-    std::fprintf(stderr, "type height %.1f\n", type_height_);
-    for (const Mark& m : marks_) {
-      if (m.kind == Kind::kFaint) continue;
-      std::fprintf(stderr, "mark %d,%d %dx%d area %lld flat %lld contrast %d kind %d label %d\n", m.box.left,
-                   m.box.top, m.box.width, m.box.height, (long long)m.area, (long long)m.flat, m.contrast,
-                   int(m.kind), m.label);
-    }
-  }
 }
 
 void PictureLabels::FindMarks(const Pix* picture, double letter_height,
@@ -234,26 +222,14 @@ void PictureLabels::FindMarks(const Pix* picture, double letter_height,
     }
   }
   const int32_t r =
-      letter_height > 0.0 ? std::clamp(int32_t(std::lround(0.6 * letter_height)), 2, 8) : 4;
-  std::vector<uint8_t> ground = MedianGround(grey, width_, height_, r, cancelled);
+      letter_height > 0.0 ? std::clamp(int32_t(std::lround(0.6 * letter_height)), 2, 8) : 5;
+  const std::vector<uint8_t> flat = FlatPixels(grey, width_, height_);
+  std::vector<uint8_t> ground = MedianGround(grey, flat, width_, height_, r, cancelled);
   if (ground.empty()) return;
-  EnclosingGrounds(grey, width_, height_, std::max<int32_t>(2, r),
-                   letter_height > 0.0 ? letter_height : 8.0, &ground);
+  EnclosingGrounds(grey, flat, width_, height_, r, letter_height > 0.0 ? letter_height : 8.0,
+                   &ground);
   ink_.resize(pixels);
   for (size_t i = 0; i < pixels; ++i) ink_[i] = uint8_t(std::abs(int(grey[i]) - int(ground[i])));
-  if (std::getenv("SONIGRAF_MARKS_DEBUG") != nullptr) {
-    Pix* debug = pixCreate(width_, height_, 8);
-    Pix* debug_ground = pixCreate(width_, height_, 8);
-    for (int32_t y = 0; y < height_; ++y)
-      for (int32_t x = 0; x < width_; ++x) {
-        pixSetPixel(debug, x, y, 255 - ink_[size_t(y) * size_t(width_) + size_t(x)]);
-        pixSetPixel(debug_ground, x, y, ground[size_t(y) * size_t(width_) + size_t(x)]);
-      }
-    pixWrite("/tmp/st/dbg/ink.png", debug, IFF_PNG);
-    pixWrite("/tmp/st/dbg/ground.png", debug_ground, IFF_PNG);
-    pixDestroy(&debug);
-    pixDestroy(&debug_ground);
-  }
 
   // The marks: each pixel of ink joined to its inked neighbours above and to the left.
   mark_of_.assign(pixels, -1);
@@ -312,14 +288,6 @@ void PictureLabels::FindMarks(const Pix* picture, double letter_height,
       bottom[size_t(id)] = std::max(bottom[size_t(id)], y);
       ++mark.area;
       mark.contrast = std::max(mark.contrast, ink_[at]);
-      if (x > 0 && y > 0 && x + 1 < width_ && y + 1 < height_) {
-        const uint8_t* g = grey.data() + at;
-        const size_t w = size_t(width_);
-        if (g[-1] == *g && g[1] == *g && g[-w] == *g && g[w] == *g && g[-w - 1] == *g &&
-            g[-w + 1] == *g && g[w - 1] == *g && g[w + 1] == *g) {
-          ++mark.flat;
-        }
-      }
     }
   }
   for (size_t i = 0; i < marks_.size(); ++i) {
@@ -351,10 +319,42 @@ void PictureLabels::Classify() {
       mark.kind = filled < kLeastFilled ? Kind::kFrame : Kind::kPicture;
     } else if (filled >= kLeastFilled && box.height >= kLeastPictureHeight * h) {
       mark.kind = Kind::kPicture;
+    } else if (filled >= kLeastSolid && std::max(box.width, box.height) >= h / 2 &&
+               4 * box.width >= 3 * box.height && 3 * box.width <= 4 * box.height &&
+               Round(box, mark.contrast)) {
+      mark.kind = Kind::kDot;  // unless a letter stands close beside it (below)
     } else {
       mark.kind = box.height >= h / 2 ? Kind::kLetter : Kind::kSpeck;
     }
   }
+  // A dot with a letter close beside it, on its line, is a letter of a word (a small bold s,
+  // e or o is as round and as filled as a bullet); a bullet stands apart.
+  const double apart = kDotApart * h;
+  for (Mark& dot : marks_) {
+    if (dot.kind != Kind::kDot) continue;
+    dot.kind = Kind::kPicture;
+    for (const Mark& other : marks_) {
+      if (other.kind != Kind::kLetter && other.kind != Kind::kDot) continue;
+      if (&other == &dot) continue;
+      const int32_t overlap =
+          std::min(Bottom(dot.box), Bottom(other.box)) - std::max(dot.box.top, other.box.top);
+      const int32_t gap =
+          std::max(other.box.left - Right(dot.box), dot.box.left - Right(other.box));
+      if (2 * overlap >= std::min(dot.box.height, other.box.height) && gap < apart) {
+        dot.kind = Kind::kLetter;
+        break;
+      }
+    }
+  }
+}
+
+bool PictureLabels::Round(const PixelBox& box, int contrast) const {
+  for (const int32_t y : {box.top, box.top + box.height - 1}) {
+    for (const int32_t x : {box.left, box.left + box.width - 1}) {
+      if (2 * ink_[size_t(y) * size_t(width_) + size_t(x)] >= contrast) return false;
+    }
+  }
+  return true;
 }
 
 void PictureLabels::Group() {
@@ -426,7 +426,8 @@ void PictureLabels::Group() {
   for (size_t l = 0; l < boxes.size(); ++l) {
     labels[l].box = boxes[l];
     labels[l].marks = int32_t(label_marks_[l].size());
-    for (const int32_t id : label_marks_[l]) labels[l].letters += marks_[size_t(id)].kind == Kind::kLetter;
+    for (const int32_t id : label_marks_[l])
+      labels[l].letters += marks_[size_t(id)].kind == Kind::kLetter;
     for (const Mark& mark : marks_) {
       if (mark.kind == Kind::kFrame && mark.box.height <= kMostFrameHeight * h &&
           Holds(mark.box, boxes[l])) {
@@ -499,4 +500,12 @@ LabelCopy PictureLabels::Copy(size_t index) const {
     }
   }
   return copy;
+}
+
+std::vector<PixelBox> PictureLabels::LetterBoxes(size_t index) const {
+  std::vector<PixelBox> boxes;
+  for (const int32_t id : label_marks_[index]) {
+    if (marks_[size_t(id)].kind == Kind::kLetter) boxes.push_back(marks_[size_t(id)].box);
+  }
+  return boxes;
 }

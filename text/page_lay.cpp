@@ -319,8 +319,7 @@ std::string PageLayText(const PageLay& lay) {
   return text + ".";
 }
 
-PageLay FindPageLay(RowSource& rows, const std::function<bool()>& cancelled,
-                    PageSurvey* survey) {
+PageLay FindPageLay(RowSource& rows, const std::function<bool()>& cancelled, PageSurvey* survey) {
   PageSurvey unused;
   PageSurvey& seen = survey != nullptr ? *survey : unused;
   seen = {};

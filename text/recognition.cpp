@@ -12,8 +12,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -228,9 +226,6 @@ TextOutcome TextRecognition::Run() {
     TesseractPictureRows rows(pix_);
     lay_ = FindPageLay(
         rows, [this] { return cancelled(); }, &survey);
-  }
-  if (std::getenv("SONIGRAF_LABELS_DEBUG") != nullptr) {
-    std::fprintf(stderr, "letter height %.1f grounds %d\n", survey.letter_height, survey.grounds);
   }
   if (cancelled()) return TextOutcome::kCancelled;
   std::optional<PageTurn> turn;

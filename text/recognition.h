@@ -21,6 +21,18 @@
 // else the folder built into the library. Given "eng+xyz", Tesseract would quietly read with
 // eng alone, so every code is checked before a reading starts (MissingTextLanguages).
 //
+// Two ways of reading. A page (one flat ground or none, as paper and photographs have, and
+// letters 8 pixels high or more) is read as above, whole, by Tesseract's page layout. A
+// program's window (two flat grounds or more: the desktop, a window, its title bar) and a
+// picture of small type (letters under kSmallTypeBelow pixels, the median letter height
+// text/page_lay.h measures) are read label by label instead (text/labels.h,
+// text/label_reading.h): Tesseract's page layout, built for paragraphs, skips the scattered
+// labels of a window, and thresholds and lays out a screen's type (an x-height of 5 to 7
+// pixels) poorly. Each label is read alone, as one line, from a copy enlarged to the size
+// Tesseract reads best, black on white whatever its colours; its words' boxes come back in the
+// picture's pixels. So the text of a window or of small type is not what the `tesseract`
+// command prints for the same file, while a page's still is.
+//
 // Before it is read, the picture's page is found and stood upright (text/page_lay.h): a page
 // turned a quarter or half a turn, or tilted by half a degree or more, is turned back, and
 // Tesseract reads the turned picture. A page found upright and tilted less than that goes to
@@ -39,10 +51,10 @@
 // turning, row by row, as the first kTurningPercent percent, and its recognition as the rest;
 // an untouched one counts only its recognition, 0 to 100. The recognition's share follows
 // Tesseract's progress monitor, which covers the recognition of the words (the layout analysis
-// before it shows as its start). Cancel is seen between the steps of finding the lay, every few
-// rows of the turning, and at Tesseract's next word, through its cancel callback. Tesseract's
-// own messages (its estimate of the resolution, say) go to standard error, never to standard
-// output.
+// before it shows as its start); read label by label, it counts the labels read. Cancel is seen
+// between the steps of finding the lay, every few rows of the turning, and at Tesseract's next
+// word, through its cancel callback. Tesseract's own messages (its estimate of the resolution, say)
+// go to standard error, never to standard output.
 #pragma once
 
 #include <atomic>
