@@ -144,6 +144,10 @@ bool ReadLabels(tesseract::TessBaseAPI& api, const PictureLabels& labels, int32_
   };
   std::vector<Line> lines;
   for (size_t i = 0; i < labels.labels().size(); ++i) {
+    if (labels.labels()[i].spaced && !labels.labels()[i].framed) {
+      if (!labels_done(i + 1)) return false;
+      continue;  // a row of signs
+    }
     const LabelCopy copy = labels.Copy(i);
     PixPtr picture = ReadingPicture(copy, factor);
     if (!picture) return false;

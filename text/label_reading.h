@@ -1,9 +1,13 @@
 // Reading the labels of small type (text/labels.h) with Tesseract: each label read alone, as
 // one line, from an enlarged copy, and its words given back in the picture's own pixels.
 //
-// Enlarging. Tesseract reads type best with an x-height of about 20 pixels, and lays out and
-// thresholds type of a screen's 5 to 7 poorly. Each label's copy (type black on white) is
-// enlarged by f = min(4, kReadTypeHeight / H) for the picture's type height H, when that is
+// Enlarging. Tesseract's line recogniser scales each line it finds to its own height, but it
+// thresholds and finds the letters of type with a screen's x-height of 5 to 7 pixels poorly:
+// they need a few more pixels, not many more (on the test screens, copies enlarged to a type
+// height of 14 to 22 pixels read the same words; larger copies only cost more). Each label's
+// copy (type black on white) is enlarged by f = min(4, kReadTypeHeight / H) for the picture's
+// type height H (text/labels.h: the median height of its marks, about the x-height plus the
+// antialiasing; 9 for a screen's 13-pixel type, which is enlarged 1.8 times), when that is
 // more than 1 (Leptonica's linear interpolation of grey, pixScaleGrayLI), given a white border
 // of kReadBorder pixels, and read with the line layout (PSM_SINGLE_LINE) at a stated resolution
 // of kReadResolution dots per inch. A word's box, from Tesseract's box in the enlarged copy
@@ -21,7 +25,8 @@
 // read with doubt. A label whose words kept are all lone letters is kept only when it is
 // framed (a key of a keyboard drawn on the screen): alone and unframed, a letter is a sign drawn
 // on the screen (a close box read "x" with confidence), not a word; a lone digit is kept (a
-// calculator's key).
+// calculator's key). A spaced label (text/labels.h), unframed, is a row of signs and is not
+// read at all.
 //
 // The text: each label a line, its words joined by spaces, each line ending in "\n", and a blank
 // line after each block, as Tesseract writes its text. A label begins a new block unless it is
@@ -45,8 +50,8 @@ class TessBaseAPI;
 class ETEXT_DESC;
 }  // namespace tesseract
 
-// Tesseract reads type best at about this height (the median mark height, about the x-height).
-constexpr double kReadTypeHeight = 22.0;
+// The type height (the median mark height) labels are enlarged to.
+constexpr double kReadTypeHeight = 16.0;
 constexpr double kMostEnlargement = 4.0;
 constexpr int kReadBorder = 12;
 constexpr int kReadResolution = 300;

@@ -84,7 +84,7 @@ int32_t Root(std::vector<int32_t>& parent, int32_t i);
 // ground in reach keeps the median ground.
 void EnclosingGrounds(const std::vector<uint8_t>& grey, const std::vector<uint8_t>& flat,
                       int32_t width, int32_t height, int32_t reach, double h,
-                      std::vector<uint8_t>* ground) {
+                      std::vector<uint8_t>* ground, std::vector<uint8_t>* found) {
   const size_t pixels = grey.size(), w = size_t(width);
   std::vector<int32_t> parent(pixels);
   for (size_t i = 0; i < pixels; ++i) parent[i] = int32_t(i);
@@ -137,6 +137,7 @@ void EnclosingGrounds(const std::vector<uint8_t>& grey, const std::vector<uint8_
       const size_t at = size_t(y) * w + size_t(x);
       if (is_ground[size_t(root[at])]) {
         (*ground)[at] = grey[at];
+        (*found)[at] = 1;
         continue;
       }
       int32_t best = 0;
@@ -162,7 +163,48 @@ void EnclosingGrounds(const std::vector<uint8_t>& grey, const std::vector<uint8_
         if (look(x, y - d)) break;
       for (int32_t d = 1; d <= reach && y + d < height; ++d)
         if (look(x, y + d)) break;
-      if (best > 0) (*ground)[at] = areas[size_t(best)].grey;
+      if (best > 0) {
+        (*ground)[at] = areas[size_t(best)].grey;
+        (*found)[at] = 1;
+      }
+    }
+  }
+}
+
+// The median ground of the pixels that have none yet: the running medians over every row when
+// many have none (a photo, a gradient), else each one's own square counted alone.
+void MedianGrounds(const std::vector<uint8_t>& grey, const std::vector<uint8_t>& flat,
+                   int32_t width, int32_t height, int32_t r, const std::vector<uint8_t>& found,
+                   std::vector<uint8_t>* ground, const std::function<bool()>& cancelled) {
+  const size_t missing = size_t(std::count(found.begin(), found.end(), uint8_t{0}));
+  if (missing == 0) return;
+  if (missing * 4 > found.size()) {
+    const std::vector<uint8_t> medians = MedianGround(grey, flat, width, height, r, cancelled);
+    if (medians.empty()) return;
+    for (size_t i = 0; i < found.size(); ++i) {
+      if (!found[i]) (*ground)[i] = medians[i];
+    }
+    return;
+  }
+  std::vector<uint8_t> flats, all;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t at = size_t(y) * size_t(width) + size_t(x);
+      if (found[at]) continue;
+      flats.clear();
+      all.clear();
+      for (int32_t sy = std::max(0, y - r); sy <= std::min(height - 1, y + r); ++sy) {
+        for (int32_t sx = std::max(0, x - r); sx <= std::min(width - 1, x + r); ++sx) {
+          const size_t s = size_t(sy) * size_t(width) + size_t(sx);
+          all.push_back(grey[s]);
+          if (flat[s]) flats.push_back(grey[s]);
+        }
+      }
+      std::vector<uint8_t>& values = flats.empty() ? all : flats;
+      // The lower median, as the running medians take it.
+      const auto middle = values.begin() + ptrdiff_t((values.size() - 1) / 2);
+      std::nth_element(values.begin(), middle, values.end());
+      (*ground)[at] = *middle;
     }
   }
 }
@@ -224,10 +266,12 @@ void PictureLabels::FindMarks(const Pix* picture, double letter_height,
   const int32_t r =
       letter_height > 0.0 ? std::clamp(int32_t(std::lround(0.6 * letter_height)), 2, 8) : 5;
   const std::vector<uint8_t> flat = FlatPixels(grey, width_, height_);
-  std::vector<uint8_t> ground = MedianGround(grey, flat, width_, height_, r, cancelled);
-  if (ground.empty()) return;
+  std::vector<uint8_t> ground(pixels), found(pixels, 0);
   EnclosingGrounds(grey, flat, width_, height_, r, letter_height > 0.0 ? letter_height : 8.0,
-                   &ground);
+                   &ground, &found);
+  if (cancelled()) return;
+  MedianGrounds(grey, flat, width_, height_, r, found, &ground, cancelled);
+  if (cancelled()) return;
   ink_.resize(pixels);
   for (size_t i = 0; i < pixels; ++i) ink_[i] = uint8_t(std::abs(int(grey[i]) - int(ground[i])));
 
@@ -426,6 +470,16 @@ void PictureLabels::Group() {
   for (size_t l = 0; l < boxes.size(); ++l) {
     labels[l].box = boxes[l];
     labels[l].marks = int32_t(label_marks_[l].size());
+    std::vector<PixelBox> shapes;
+    for (const int32_t id : label_marks_[l]) {
+      if (marks_[size_t(id)].kind == Kind::kLetter) shapes.push_back(marks_[size_t(id)].box);
+    }
+    std::sort(shapes.begin(), shapes.end(),
+              [](const PixelBox& a, const PixelBox& b) { return a.left < b.left; });
+    labels[l].spaced = shapes.size() >= 2;
+    for (size_t k = 1; k < shapes.size(); ++k) {
+      if (shapes[k].left - Right(shapes[k - 1]) < kSpacedApart * h) labels[l].spaced = false;
+    }
     for (const int32_t id : label_marks_[l])
       labels[l].letters += marks_[size_t(id)].kind == Kind::kLetter;
     for (const Mark& mark : marks_) {

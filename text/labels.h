@@ -14,8 +14,9 @@
 //     looking left, right, up and down from it, up to r pixels each way, whose box holds it: the
 //     letters of a selection stand on its band even where they touch its edge, with the
 //     window's white beside the band;
-//   - else the median grey of the flat pixels in the square of side 2r + 1 around it (within the
-//     picture), or of all the square's pixels when none is flat (type on a gradient or a photo).
+//   - else the median grey (the lower median of an even count) of the flat pixels in the square
+//     of side 2r + 1 around it (within the picture), or of all the square's pixels when none is
+//     flat (type on a gradient or a photo).
 // Here r = clamp(round(0.6 h), 2, 8) (5 without h). The pixel's ink is i = |g - b|: type darker
 // than its ground (black or grey on white) and type lighter than it (white on a dark theme, on
 // a selection's blue, on a coloured banner) are alike, and the corners of windows and the faces
@@ -47,7 +48,10 @@
 // at most kLabelGap x H to the left of it, the one it overlaps most; otherwise it starts a new
 // label. A speck joins the label whose box, grown by H/2 on every side, holds its centre (the
 // nearest one's), and is dropped when none does. A label is framed when a frame at most
-// kMostFrameHeight x H high holds its box (a key, a button).
+// kMostFrameHeight x H high holds its box (a key, a button); it is spaced when it has two
+// letters or more and each stands at least kSpacedApart x H from the next (the letters of a
+// word touch or nearly: a row of shapes so far apart is a row of signs, as a window's maximise
+// and close boxes).
 //
 // Reading order. The labels sorted by their top edge (then left) make rows: a label whose
 // vertical middle lies above the bottom of the first label of the row being made joins that
@@ -88,11 +92,15 @@ constexpr double kLeastPictureHeight = 1.7;
 constexpr double kLabelGap = 1.6;
 constexpr double kLabelMargin = 0.5;
 constexpr double kMostFrameHeight = 6.0;
+constexpr double kSpacedApart = 0.8;
 
 struct Label {
   PixelBox box;     // in the picture's pixels
   int32_t row = 0;  // the row of the reading order, from 0 at the top
   bool framed = false;
+  // Two letters or more, each at least kSpacedApart x H from the next: a row of signs (a
+  // window's buttons at the end of its title bar), not a word.
+  bool spaced = false;
   int32_t letters = 0;  // its marks that are letters (one: a single shape)
   int32_t marks = 0;    // letters and specks
 };
