@@ -2,7 +2,8 @@
 // at a time; every row of the picture is a tone, higher for rows nearer the top, as loud as that
 // row's pixel in the column being heard. So pitch tells height and time tells left to right.
 //
-// The sound, for a picture, the channel and the sample rate R (11025, 22050 or 44100):
+// The sound, for a picture, the channel, the emphasis and the sample rate R (11025, 22050 or
+// 44100):
 // 1. The picture is scaled to fit inside kScanColumns x kScanRows (176 x 64) by FitInside and
 //    the area average of image/scale.h (never enlarged): W columns and H rows.
 // 2. Each scaled pixel has the value v the samples style gives it (its red, green or blue value
