@@ -80,6 +80,14 @@ BENCHMARK(BM_MixSecond)
     ->Arg(22050)
     ->Unit(benchmark::kMicrosecond);
 
+// Random amplitudes for the widest scan's grid, from black to white's luminance (31518 / 30600).
+std::vector<double> WidestGrid(const ScanShape& shape, uint32_t seed) {
+  std::vector<double> amplitudes(size_t(shape.columns) * size_t(shape.rows));
+  std::mt19937 random(seed);
+  for (double& a : amplitudes) a = double(random() % 31519) / 30600;
+  return amplitudes;
+}
+
 void BM_Scan(benchmark::State& state) {
   const VectorWidth width = state.range(0) == 0 ? VectorWidth::kPlain : VectorWidth::kAvx2;
   if (UseVectorWidth(width) != width) {
@@ -87,9 +95,7 @@ void BM_Scan(benchmark::State& state) {
     return;
   }
   const ScanShape shape = ScanShapeFor(kScanColumns, kScanRows, 44100);
-  std::vector<double> amplitudes(size_t(shape.columns) * size_t(shape.rows));
-  std::mt19937 random(5);
-  for (double& a : amplitudes) a = double(random() % 31519) / 30600;
+  const std::vector<double> amplitudes = WidestGrid(shape, 5);
   std::vector<uint16_t> out(shape.length());
   for (auto _ : state) {
     SynthesizeScan(amplitudes.data(), shape, 44100, out.data());
@@ -118,9 +124,7 @@ BENCHMARK(BM_ScanOfThePicture)
 
 void BM_Emphasis(benchmark::State& state) {
   const ScanShape shape = ScanShapeFor(kScanColumns, kScanRows, 44100);
-  std::vector<double> amplitudes(size_t(shape.columns) * size_t(shape.rows));
-  std::mt19937 random(6);
-  for (double& a : amplitudes) a = double(random() % 31519) / 30600;
+  const std::vector<double> amplitudes = WidestGrid(shape, 6);
   std::vector<double> grid(amplitudes.size());
   for (auto _ : state) {
     grid = amplitudes;

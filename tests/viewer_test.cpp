@@ -563,6 +563,13 @@ TEST_F(Viewer, SaveSoundAsWritesWhatTheRenderToolWrites) {
   EXPECT_EQ(scan.size(), 44u + 2 * 90 * 344);  // 700 x 500 fits 176 x 64 as 90 x 64
   EXPECT_EQ(scan, Rendered("--rate 22050 --channel red --style scan", dir_.File("photo.tga"),
                            dir_.File("tool.wav")));
+  // Its outlines, as the tool makes them.
+  window_->Action(40062)->trigger();  // &Outlines
+  EXPECT_TRUE(SaveSoundAs(dir_.File("outlines.wav")).empty());
+  const std::vector<uint8_t> outlines = ReadFileBytes(dir_.File("outlines.wav"));
+  EXPECT_NE(outlines, scan);
+  EXPECT_EQ(outlines, Rendered("--rate 22050 --channel red --style scan --emphasis outlines",
+                               dir_.File("photo.tga"), dir_.File("tool.wav")));
 
   // Cancelled: nothing written, nothing said.
   EXPECT_TRUE(SaveSoundAs(std::nullopt).empty());
@@ -572,8 +579,8 @@ TEST_F(Viewer, SaveSoundAsWritesWhatTheRenderToolWrites) {
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"old.wav", "photo sound.wav", "photo.tga", "scan.wav",
-                                             "tool.wav"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"old.wav", "outlines.wav", "photo sound.wav",
+                                             "photo.tga", "scan.wav", "tool.wav"}));
 }
 
 TEST_F(Viewer, AFailedSaveOfTheSoundIsReportedAndLeavesTheOldFile) {
