@@ -43,7 +43,7 @@
 #include <vector>
 
 #include "text/labels.h"
-#include "text/recognition.h"
+#include "text/text_lines.h"
 
 namespace tesseract {
 class TessBaseAPI;

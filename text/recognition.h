@@ -66,6 +66,7 @@
 #include "image/image.h"
 #include "text/page_lay.h"
 #include "text/picture_faults.h"
+#include "text/text_lines.h"
 
 struct Pix;
 namespace tesseract {
@@ -94,17 +95,6 @@ bool HasText(std::string_view text);
 constexpr int kLeastTrustedConfidence = 60;
 // "Some words may be misread (confidence 45 percent)." below kLeastTrustedConfidence, else "".
 std::string ConfidenceText(int mean_confidence);
-
-// A word and its box in the picture's own pixels (the file's orientation applied), UTF-8.
-struct TextWord {
-  std::string text;
-  int32_t left = 0, top = 0, width = 0, height = 0;
-};
-
-// A line of text: its words in reading order.
-struct TextLine {
-  std::vector<TextWord> words;
-};
 
 // The first line of Tesseract's TSV, as the `tesseract` command writes it.
 constexpr const char* kTsvHeading =
