@@ -1,22 +1,35 @@
 #include "faces/face_detector.h"
 
 #include <dlib/image_processing/frontal_face_detector.h>
+#include <dlib/image_processing/object_detector.h>
 #include <dlib/image_transforms.h>
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
+#include <string>
 #include <utility>
 
 #include "image/scale.h"
+
+// dlib's model as dlib serializes it, unpacked at build time (faces/make_face_model.cpp).
+extern const unsigned char kFrontalFaceModel[];
+extern const size_t kFrontalFaceModelSize;
 
 namespace {
 
 using Detector = dlib::frontal_face_detector;
 using Scanner = Detector::image_scanner_type;
 
-// The model is read once (it is stored compressed inside the library) and only read after.
+// The model is read once, and only read after.
 const Detector& TheDetector() {
-  static const Detector detector = dlib::get_frontal_face_detector();
+  static const Detector detector = [] {
+    std::istringstream model(
+        std::string(reinterpret_cast<const char*>(kFrontalFaceModel), kFrontalFaceModelSize));
+    Detector read;
+    dlib::deserialize(read, model);
+    return read;
+  }();
   return detector;
 }
 

@@ -10,6 +10,7 @@ namespace {
 
 constexpr int32_t kLeastStrongStep = 8000;
 constexpr int32_t kQuarterOfWhite = 64000;
+constexpr int32_t kLeastBlownGrey = 100000;
 
 int32_t Grey(uint32_t pixel) {
   return int32_t(299 * (pixel >> 16 & 0xFF) + 587 * (pixel >> 8 & 0xFF) + 114 * (pixel & 0xFF));
@@ -81,9 +82,9 @@ PhotoMeasures MeasurePhoto(const Image& picture) {
   for (size_t i = 0; i < grey.size(); ++i) {
     const uint32_t pixel = copy.pixels[i];
     grey[i] = Grey(pixel);
-    if ((pixel >> 16 & 0xFF) >= 254 || (pixel >> 8 & 0xFF) >= 254 || (pixel & 0xFF) >= 254) {
-      ++measures.clipped;
-    }
+    const bool clipped =
+        (pixel >> 16 & 0xFF) >= 254 || (pixel >> 8 & 0xFF) >= 254 || (pixel & 0xFF) >= 254;
+    if (clipped && grey[i] >= kLeastBlownGrey) ++measures.clipped;
     if (grey[i] > kQuarterOfWhite) ++measures.above_quarter;
   }
   measures.pixels = int64_t(grey.size());

@@ -28,12 +28,13 @@
 // by a Gaussian of sigma 2 from 8.6 up, shaken 9 pixels sideways or up and down from 6.8 up;
 // a defocused page 7.2, a shaken page 6.7, a moving car 16.
 //
-// Light, on the grey values of the same copy: "Very bright." when at least 3 pixels in 10 have
-// a colour value clipped (254 or 255 in red, green or blue); else "Very dark." when fewer than
-// 1 pixel in 20 is brighter than a quarter of white (G > 64,000); else "Well lit.". A photo
-// darkened to a quarter has no pixel above a quarter of white, and one brightened until a third
-// of its pixels clip has a third clipped; of the 57 photos only candies on a white table were
-// very bright, and only the Hubble deep field very dark.
+// Light, on the same copy: "Very bright." when at least 3 pixels in 10 are blown out (a colour
+// value clipped at 254 or 255 in a pixel whose grey is at least 100 of 255, G >= 100,000: a
+// saturated pure blue or red is no glare); else "Very dark." when fewer than 1 pixel in 20 is
+// brighter than a quarter of white (G > 64,000); else "Well lit.". A photo darkened to a
+// quarter has no pixel above a quarter of white, and one brightened until a third of its pixels
+// clip has a third blown out; of the 57 photos only candies on a white table were very bright,
+// and only the Hubble deep field very dark.
 //
 // The check's sentence: sharpness ("Sharp." or "Looks blurred."), light ("Well lit.", "Very
 // dark." or "Very bright."), then the faces ("No faces.", or the faces as faces/face_words.h

@@ -217,9 +217,9 @@ TEST(PhotoCheck, EdgeWidthWorkedOutByHand) {
   EXPECT_FALSE(LooksBlurred(MeasurePhoto(Image{})));
 }
 
-// Light at its boundaries, in pictures of 100 pixels: 30 clipped pixels make it very bright, 29
-// do not; fewer than 5 pixels above a quarter of white make it very dark, 5 do not (grey 64 is
-// not above it).
+// Light at its boundaries, in pictures of 100 pixels: 30 blown-out pixels make it very bright, 29
+// do not, nor 30 of a saturated pure blue; fewer than 5 pixels above a quarter of white make it
+// very dark, 5 do not (grey 64 is not above it).
 TEST(PhotoCheck, LightAtItsBoundaries) {
   const auto picture = [](int special, uint32_t colour, uint32_t rest) {
     return MakeImage(10, 10, [=](int x, int y) { return y * 10 + x < special ? colour : rest; });
@@ -231,7 +231,9 @@ TEST(PhotoCheck, LightAtItsBoundaries) {
     PhotoLight light;
   } cases[] = {
       {"30 clipped", picture(30, Rgb(254, 40, 40), grey), PhotoLight::kVeryBright},
-      {"29 clipped", picture(29, Rgb(40, 40, 255), grey), PhotoLight::kWellLit},
+      {"29 clipped", picture(29, Rgb(254, 40, 40), grey), PhotoLight::kWellLit},
+      {"30 pure blue", picture(30, Rgb(0, 0, 255), grey), PhotoLight::kWellLit},
+      {"30 pure green", picture(30, Rgb(0, 255, 0), grey), PhotoLight::kVeryBright},
       {"100 at 253", picture(100, Rgb(253, 253, 253), grey), PhotoLight::kWellLit},
       {"4 bright", picture(4, Rgb(200, 200, 200), black), PhotoLight::kVeryDark},
       {"5 bright", picture(5, Rgb(65, 65, 65), black), PhotoLight::kWellLit},
