@@ -106,11 +106,23 @@ std::string FacesSentence(const std::vector<FaceBox>& faces, int32_t picture_wid
            AtPlace(PlaceOf(face, picture_width, picture_height)) + cut(face) + ".";
   }
   std::string text = std::to_string(told.size()) + " faces: ";
-  for (size_t i = 0; i < told.size(); ++i) {
+  for (size_t i = 0; i < told.size();) {
+    // The faces alike that follow this one are told with it.
     const FaceBox& face = told[i];
+    const FaceSize size = SizeOf(face, picture_width);
+    const FacePlace place = PlaceOf(face, picture_width, picture_height);
+    const unsigned edges = CutEdges(face, picture_width, picture_height);
+    size_t alike = 1;
+    while (i + alike < told.size() && SizeOf(told[i + alike], picture_width) == size &&
+           PlaceOf(told[i + alike], picture_width, picture_height) == place &&
+           CutEdges(told[i + alike], picture_width, picture_height) == edges) {
+      ++alike;
+    }
     if (i > 0) text += ", ";
-    text += std::string("a ") + SizeWord(SizeOf(face, picture_width)) + " one " +
-            AtPlace(PlaceOf(face, picture_width, picture_height)) + cut(face);
+    text += alike == 1 ? std::string("a ") + SizeWord(size) + " one "
+                       : std::to_string(alike) + " " + SizeWord(size) + " ones ";
+    text += AtPlace(place) + cut(face);
+    i += alike;
   }
   return text + ".";
 }

@@ -25,7 +25,9 @@
 // in the middle." (with the cut: "One face, large, at the left, cut off by the left edge.");
 // for more "3 faces: a large one in the middle, a small one at the top right, a small one at
 // the left, cut off by the left edge." The middle is "in the middle", every other place "at
-// the top right" and so on.
+// the top right" and so on. Faces alike (the same size, place and edges) that come one after
+// the other are told together: "24 faces: ..., 5 small ones at the top left, a small one at the
+// top, ...", so that a crowd is not a list of the same words.
 #pragma once
 
 #include <string>

@@ -247,6 +247,16 @@ TEST(FaceWords, TheSentence) {
        "left, cut off by the left edge."},
       {{{700, 420, 120, 120}, {100, 420, 120, 120}},
        "2 faces: a medium one at the bottom left, a medium one at the bottom right."},
+      // Faces alike one after the other are told together; one cut off is not like the others.
+      {{{100, 100, 50, 50},
+        {200, 50, 40, 40},
+        {5, 120, 50, 50},
+        {900, 500, 60, 60},
+        {150, 20, 60, 60}},
+       "5 faces: a small one at the top left, cut off by the left edge, 3 small ones at the top "
+       "left, a small one at the bottom right."},
+      {{{100, 100, 50, 50}, {200, 50, 40, 40}, {150, 20, 60, 60}},
+       "3 faces: 3 small ones at the top left."},
   };
   for (const auto& c : cases) EXPECT_EQ(FacesSentence(c.faces, 1000, 600), c.said);
 }
