@@ -179,6 +179,12 @@ check_package() {
     fail "Depends has packages for building or testing"
   # dlib is linked in: its shared library would bring its unused models (libdlib-data).
   ! grep -E -- '^libdlib' <<<"$depends" || fail "Depends has dlib's packages"
+  # The HEIF decoders at the security updates that mend their handling of hostile files.
+  local versioned
+  versioned=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//')
+  for package in "libheif1 (>= 1.15.1-1+deb12u3)" "libde265-0 (>= 1.0.11-1+deb12u4)"; do
+    grep -qxF "$package" <<<"$versioned" || fail "Depends lacks $package"
+  done
 
   local files
   files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort)
