@@ -34,8 +34,8 @@
 // past the picture's edges: its left or top may be negative, its right or bottom beyond the
 // picture.
 //
-// Finding can be stopped: `stop` is looked at between the detector's steps (building its
-// pyramid, then each of its five filters), never more than a fifth of the whole search apart.
+// Finding can be stopped: `stop` is looked at before the search and between the detector's
+// steps (building its pyramid of HOG features, then each of its five filters over it).
 #pragma once
 
 #include <atomic>

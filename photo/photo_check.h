@@ -24,9 +24,9 @@
 // (text/picture_faults.h) sinks on photos of little texture (a table top, a dark room) and
 // stays high on a photo shaken sideways, whose rows are smeared but whose columns are not. Edge
 // width does neither: on 57 sharp photos from Debian's packages (tests/photo_check_test.cpp)
-// it measured 2.5 to 6.2 pixels but one (candies on white, 7.8), and on the same photos blurred
-// by a Gaussian of sigma 2 from 8.6 up, shaken 9 pixels sideways or up and down from 6.8 up;
-// a defocused page 7.2, a shaken page 6.7, a moving car 16.
+// it measured 2.4 to 6.2 pixels but one (candies on white, 7.8), and on the same photos blurred
+// by a Gaussian of sigma 2 from 8.0 up, shaken 9 pixels sideways from 7.7 up and up and down
+// from 7.2 up; a defocused page 7.2, a shaken page 6.7, a moving car 16.
 //
 // Light, on the same copy: "Very bright." when at least 3 pixels in 10 are blown out (a colour
 // value clipped at 254 or 255 in a pixel whose grey is at least 100 of 255, G >= 100,000: a
