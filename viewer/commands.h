@@ -24,6 +24,7 @@ enum CommandId : int {
   kExploreCommand = 40033,
   kDescribeCommand = 40034,
   kReadTextCommand = 40035,
+  kCheckPhotoCommand = 40042,
   // Enter on the picture: its sound from the cursor (no menu item).
   kPlayFromCursorCommand = 40039,
   // The preference commands' ids are in viewer/preference_table.h.
