@@ -280,10 +280,13 @@ TEST_F(TextViewer, APictureWithoutTextSaysSo) {
     Press(Qt::CTRL | Qt::Key_T);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-          for (QString& text : spoken.Take()) said.push_back(text);
+          // A slow machine may hear the progress on the way ("Reading text, 40 percent").
+          for (QString& text : spoken.Take()) {
+            if (!text.startsWith("Reading text, ")) said.push_back(text);
+          }
           return said.size() == 2;
         },
-        30000));
+        60000));
   });
   EXPECT_TRUE(shown.empty());
   EXPECT_EQ(said, (Said{"Reading text", "No text found in shapes.tga"}));

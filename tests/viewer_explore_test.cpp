@@ -408,7 +408,8 @@ TEST_F(Explore, TWalksTheTextsLinesAndCellsSayTheirWords) {
 }
 
 // A picture without text: T reads it and says so, with the reason the picture shows, and again
-// at once for each T after.
+// at once for each T after. (A slow machine may also hear the reading's progress on the way:
+// "Reading text, 40 percent" is said every few seconds, and is left out here.)
 TEST_F(Explore, TOnAPictureWithoutTextSaysWhy) {
   // A soft gradient: no edge anywhere, so it looks blurred.
   const ImagePtr soft = MakeImage(200, 150, [](int x, int) { return Rgb(100 + x / 2, 150, 120); });
@@ -420,10 +421,12 @@ TEST_F(Explore, TOnAPictureWithoutTextSaysWhy) {
   Press(Qt::Key_T);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        for (QString& text : spoken.Take()) said.push_back(text);
+        for (QString& text : spoken.Take()) {
+          if (!text.startsWith("Reading text, ")) said.push_back(text);
+        }
         return said.size() == 2;
       },
-      30000));
+      60000));
   EXPECT_EQ(said, (Said{"Reading text", "No text found in soft.tga. The picture looks blurred."}));
   EXPECT_EQ(QApplication::focusWidget(), picture());
   Press(Qt::Key_T);
