@@ -106,18 +106,19 @@ void PictureOpener::Finish() {
     emit Ended();
     return;
   }
+  const std::string note = ended->note;
   OpenImage(std::move(*ended));
   window_.SetTitle(TitleText(current_image_name));
   window_.Picture()->SetPicture(current_image.get());
   window_.Text()->PictureOpened();
   if (then_ == Then::kPlay) {
     SoundPlay();
-    window_.TellFacts(true);
+    window_.TellFacts(true, note);
   } else {
     // The facts are heard with the window as it becomes active again after the dialog, as
     // the screen reader reads its title and description. An opening slow enough to have said
     // "Opening NAME" has been heard with the window long before, and says them.
-    window_.TellFacts(then_ == Then::kSayFacts || said_opening_);
+    window_.TellFacts(then_ == Then::kSayFacts || said_opening_, note);
     window_.FocusPlay();
   }
   if (read_text) window_.Text()->Read();

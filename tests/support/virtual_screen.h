@@ -10,10 +10,15 @@
 
 #include <string>
 
+#include "tests/support/programs.h"
+
+// With a window manager, as a desktop has: openbox, which frames the windows, gives the focus to
+// a window as it shows, and names the active window in _NET_ACTIVE_WINDOW.
 class VirtualScreen {
  public:
-  // Starts the server; display() is empty when it could not be started.
-  VirtualScreen();
+  // Starts the server, and with `window_manager` openbox on it, waiting until it runs;
+  // display() is empty when either could not be started.
+  explicit VirtualScreen(bool window_manager = false);
   // Ends the server.
   ~VirtualScreen();
   VirtualScreen(const VirtualScreen&) = delete;
@@ -26,11 +31,6 @@ class VirtualScreen {
 
  private:
   pid_t server_ = -1;
+  pid_t window_manager_ = -1;
   std::string display_;
 };
-
-// Starts `argv` (null-terminated) in the background, its output thrown away; its process id,
-// or -1.
-pid_t StartProgram(const char* const* argv);
-// Ends a program StartProgram started, and waits for it.
-void EndProgram(pid_t pid);
