@@ -3,7 +3,8 @@
 # 4000 x 3000 picture (12 million pixels):
 #   - on the colour JPEG (4:2:0, quality 90), with djpeg decoding it to /dev/null, the
 #     decoder's own floor: the render tool writing its WAV to standard output (/dev/null) and
-#     to a file, and its scan (--style scan) to standard output;
+#     to a file, and its scan (--style scan) to standard output, as it always was (the light
+#     parts) and with the outlines, which cost a little more arithmetic on the scan's grid;
 #   - on the same picture as an uncompressed Targa file, with cat reading it to /dev/null;
 #   - with the pipeline a user might pick instead: ImageMagick's convert turning the JPEG into
 #     16-bit grey samples, piped into SoX to make a WAV.
@@ -46,11 +47,13 @@ measure() {
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 largest() { printf '%s\n' "$@" | sort -n | tail -n 1; }
 
-names=(render-jpeg render-jpeg-file render-scan djpeg render-targa cat-targa pipeline)
+names=(render-jpeg render-jpeg-file render-scan render-outlines djpeg render-targa cat-targa
+       pipeline)
 declare -A command=(
   [render-jpeg]="'$render' '$jpeg' - >/dev/null"
   [render-jpeg-file]="'$render' '$jpeg' '$work/out.wav'"
   [render-scan]="'$render' --style scan '$jpeg' - >/dev/null"
+  [render-outlines]="'$render' --style scan --emphasis outlines '$jpeg' - >/dev/null"
   [djpeg]="/usr/bin/djpeg -outfile /dev/null '$jpeg'"
   [render-targa]="'$render' '$targa' - >/dev/null"
   [cat-targa]="cat '$targa' >/dev/null"
@@ -78,12 +81,13 @@ for name in "${names[@]}"; do
     "$(awk -v kb="${peak[$name]}" 'BEGIN { printf "%.1f", kb / 1024 }')" "${times[$name]}"
 done
 awk -v r="${med[render-jpeg]}" -v rf="${med[render-jpeg-file]}" -v d="${med[djpeg]}" \
-  -v s="${med[render-scan]}" \
+  -v s="${med[render-scan]}" -v o="${med[render-outlines]}" \
   -v t="${med[render-targa]}" -v c="${med[cat-targa]}" -v p="${med[pipeline]}" \
   -v kb="${peak[render-jpeg]}" -v f="$jpeg_bytes" -v n="$pixels" 'BEGIN {
     printf "render JPEG to - / djpeg:      %.2f\n", r / d
     printf "render JPEG to a file / djpeg: %.2f\n", rf / d
     printf "render scan of the JPEG / djpeg: %.2f\n", s / d
+    printf "render outlines / scan:         %.2f\n", o / s
     printf "render Targa / cat:            %.2f\n", t / c
     printf "render JPEG / pipeline:        %.2f\n", r / p
     printf "render peak memory on the JPEG: %.2f bytes a pixel beyond the file\n",

@@ -21,7 +21,8 @@ namespace {
 const char kUsage[] =
     "Usage: sonigraf-render [--rate 11025|22050|44100] [--channel luminance|red|green|blue]\n"
     "                       [--direction normal|alternate] [--size original|small|medium|large]\n"
-    "                       [--style samples|scan] [--] PICTURE OUTPUT\n"
+    "                       [--style samples|scan] [--emphasis light|dark|outlines]\n"
+    "                       [--] PICTURE OUTPUT\n"
     "       sonigraf-render --help | --version\n"
     "\n"
     "Turns a picture into the sound Sonigraf plays for it and writes it as a 16-bit mono WAV\n"
@@ -31,8 +32,11 @@ const char kUsage[] =
     "--style samples makes one sample of each pixel, row by row; --style scan sweeps the\n"
     "picture from left to right, each row a tone, higher nearer the top (direction and size\n"
     "then change nothing).\n"
+    "--emphasis says what the scan makes loud: the light parts of the picture (light),\n"
+    "the dark parts, for lines and text on a white page (dark), or the outlines of its\n"
+    "shapes, for photos (outlines). It changes nothing in the samples style.\n"
     "Defaults: --rate 44100 --channel luminance --direction alternate --size original\n"
-    "--style samples.\n"
+    "--style samples --emphasis light.\n"
     "\n"
     "Pictures: JPEG, PNG, GIF (its first image), WebP (its first frame), HEIC and AVIF,\n"
     "TIFF (its first page) and BMP, known by their content whatever their names; Targa,\n"
@@ -59,6 +63,8 @@ const Named kSizes[] = {{"original", kSizeOriginal},
                         {"medium", kSizeMedium},
                         {"large", kSizeLarge}};
 const Named kStyles[] = {{"samples", kStyleSamples}, {"scan", kStyleScan}};
+const Named kEmphases[] = {
+    {"light", kEmphasisLight}, {"dark", kEmphasisDark}, {"outlines", kEmphasisOutlines}};
 
 // The options that take a value: each sets one preference to the value its name stands for.
 struct Option {
@@ -82,6 +88,7 @@ const Option kOptions[] = {
     {"--direction", kDirections, std::size(kDirections), &Preferences::direction},
     {"--size", kSizes, std::size(kSizes), &Preferences::listening_size},
     {"--style", kStyles, std::size(kStyles), &Preferences::style},
+    {"--emphasis", kEmphases, std::size(kEmphases), &Preferences::emphasis},
 };
 
 const Option* FindOption(const char* arg) {
