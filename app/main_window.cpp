@@ -228,8 +228,9 @@ void MainWindow::CloseDialogs(std::function<void()> then, int tries) {
 }
 
 void MainWindow::OpeningEnded() {
+  // Opened, the picture has put the focus where its sound or its text waits.
   if (std::exchange(back_when_opened_, false)) {
-    Reappear(current_image != nullptr ? play_ : focus_aside_.data());
+    Reappear(current_image != nullptr ? focusWidget() : focus_aside_.data());
   }
   UpdateCommands();
 }

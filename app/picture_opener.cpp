@@ -119,7 +119,13 @@ void PictureOpener::Finish() {
     // the screen reader reads its title and description. An opening slow enough to have said
     // "Opening NAME" has been heard with the window long before, and says them.
     window_.TellFacts(then_ == Then::kSayFacts || said_opening_, note);
-    window_.FocusPlay();
+    // Its text to be read at once, the picture has the focus, where the text window goes back
+    // to and T walks the lines it showed.
+    if (read_text) {
+      window_.ReturnFocus(window_.Picture());
+    } else {
+      window_.FocusPlay();
+    }
   }
   if (read_text) window_.Text()->Read();
   emit Ended();
