@@ -16,6 +16,7 @@
 #include "app/accessibility.h"
 #include "app/banner_label.h"
 #include "app/clicker.h"
+#include "app/face_search.h"
 #include "app/help_menu.h"
 #include "app/message_box.h"
 #include "app/picture_menu.h"
@@ -67,6 +68,7 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent, kWindowFlags) {
   layout->addWidget(content);
   BuildContent(content);
   text_ = new TextReader(*this, this);
+  faces_ = new FaceSearch(*this, this);
   opener_ = new PictureOpener(*this, this);
   capture_ = new ScreenCapture(this);
   clicker_ = new Clicker(*this, this);
@@ -246,6 +248,7 @@ void MainWindow::setVisible(bool visible) {
 void MainWindow::StopWork() {
   opener_->Abandon();
   text_->Stop();
+  faces_->Stop();
 }
 
 void MainWindow::TellFacts(bool now, const std::string& after) {

@@ -23,6 +23,7 @@ class Clicker;
 class QAction;
 class QPushButton;
 class QLabel;
+class FaceSearch;
 class PictureView;
 class ScreenCapture;
 class StatusLine;
@@ -80,6 +81,7 @@ class MainWindow : public QDialog, public WindowState {
   // Closes the menus, dialogs and message boxes open over the window, then, once every one has
   // ended, calls `then`.
   void CloseDialogs(std::function<void()> then, int tries = 0);
+  FaceSearch* Faces() const override { return faces_; }
 
   void SetBusy(bool busy) override;
   void ShowError(const std::string& text) override;
@@ -108,6 +110,7 @@ class MainWindow : public QDialog, public WindowState {
   StatusLine* status_ = nullptr;
   PictureView* picture_ = nullptr;
   TextReader* text_ = nullptr;
+  FaceSearch* faces_ = nullptr;
   PictureOpener* opener_ = nullptr;
   ScreenCapture* capture_ = nullptr;
   Clicker* clicker_ = nullptr;

@@ -5,13 +5,13 @@
 
 #include "app/accessibility.h"
 #include "app/clicker.h"
+#include "app/face_search.h"
 #include "app/find_dialog.h"
 #include "app/menu_keys.h"
 #include "app/picture_view.h"
 #include "app/text_reader.h"
 #include "sound/sound.h"
 #include "viewer/commands.h"
-#include "viewer/explore.h"
 #include "viewer/sonigraf.h"
 #include "viewer/text_search.h"
 
@@ -19,8 +19,9 @@ namespace {
 
 const KeyedItem kPictureMenu[] = {
     {kExploreCommand, "&Explore", "Ctrl+E", Qt::CTRL | Qt::Key_E},
-    {kDescribeCommand, "&Describe colours", "Ctrl+D", Qt::CTRL | Qt::Key_D},
+    {kDescribeCommand, "&Describe", "Ctrl+D", Qt::CTRL | Qt::Key_D},
     {kReadTextCommand, "Read &text", "Ctrl+T", Qt::CTRL | Qt::Key_T},
+    {kCheckPhotoCommand, "C&heck photo", "Ctrl+K", Qt::CTRL | Qt::Key_K},
     {kFindCommand, "&Find text…", "Ctrl+F", Qt::CTRL | Qt::Key_F},
     {kFindNextCommand, "Find &next", "F3", Qt::Key_F3},
     {kFindPreviousCommand, "Find pre&vious", "Shift+F3", Qt::SHIFT | Qt::Key_F3},
@@ -55,6 +56,9 @@ PictureMenu::PictureMenu(QMenuBar* bar, WindowState& window) : window_(window) {
   QObject::connect(window.Picture(), &PictureView::TextWanted, menu, [&window] {
     window.Text()->ReadForLines([&window] { window.Picture()->ToLine(true); });
   });
+  // F before the faces have been found: they are found, and the first face gone to.
+  QObject::connect(window.Picture(), &PictureView::FacesWanted, menu,
+                   [&window] { window.Faces()->Want(FaceSearch::Need::kFirstFace); });
 }
 
 bool PictureMenu::Command(int id) {
@@ -63,7 +67,10 @@ bool PictureMenu::Command(int id) {
       if (current_image != nullptr) Explore();
       return true;
     case kDescribeCommand:
-      if (current_image != nullptr) window_.Say(DescribeColours(*current_image));
+      window_.Faces()->Want(FaceSearch::Need::kDescribe);
+      return true;
+    case kCheckPhotoCommand:
+      window_.Faces()->Want(FaceSearch::Need::kCheck);
       return true;
     case kReadTextCommand:
       window_.Text()->Read();

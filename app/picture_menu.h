@@ -1,10 +1,13 @@
-// The Picture menu: exploring the picture by ear, describing its colours, reading its text,
-// finding words in it, and acting on the screen a screenshot was taken of. Its items are read
-// with their keys, and are disabled until a picture is open.
+// The Picture menu: exploring the picture by ear, describing its colours and faces, reading its
+// text, checking a photo, finding words in the text, and acting on the screen a screenshot was
+// taken of. Its items are read with their keys, and are disabled until a picture is open.
 //
 //   "&Explore" Ctrl+E           the focus goes to the picture, which says where the cursor is
-//   "&Describe colours" Ctrl+D  says what colours the picture mostly has (viewer/explore.h)
+//   "&Describe" Ctrl+D          says what colours the picture mostly has (viewer/explore.h), then
+//                               its faces (app/face_search.h)
 //   "Read &text" Ctrl+T         reads the text in the picture (app/text_reader.h)
+//   "C&heck photo" Ctrl+K       says whether the photo is sharp and well lit, and its faces
+//                               (photo/photo_check.h)
 //   "&Find text…" Ctrl+F        the Find text dialog (app/find_dialog.h), then the next line
 //                               that holds the text (viewer/text_search.h), the text read first
 //                               when it has not been

@@ -14,6 +14,7 @@
 #include "image/scale.h"
 #include "sound/sound.h"
 #include "sound/tone.h"
+#include "viewer/face_finding.h"
 #include "viewer/text_search.h"
 
 namespace {
@@ -271,6 +272,12 @@ void PictureView::keyPressEvent(QKeyEvent* event) {
       emit TextWanted();
       return;
     }
+    case Qt::Key_F: {
+      if (explorer_.empty() || (event->modifiers() & ~Qt::ShiftModifier)) break;
+      if (explorer_.has_faces()) return ToFace(!(event->modifiers() & Qt::ShiftModifier));
+      emit FacesWanted();
+      return;
+    }
     default:
       QWidget::keyPressEvent(event);
   }
@@ -347,6 +354,16 @@ void PictureView::WhenFocused(std::function<void()> work) {
 void PictureView::RunWhenFocused() {
   const std::function<void()> work = std::exchange(when_focused_, nullptr);
   if (work) work();
+}
+
+void PictureView::SetFaces(std::vector<FaceBox> faces) {
+  explorer_.SetFaces(std::move(faces));
+  ForgetCells();  // the cells' names change
+}
+
+void PictureView::ToFace(bool next) {
+  if (!explorer_.ToFace(next)) return TellStill(kNoMoreFacesText);
+  Tell("", explorer_.FaceText());
 }
 
 void PictureView::Arrive() {

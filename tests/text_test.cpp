@@ -301,7 +301,8 @@ TEST_F(TextTool, SaysWhichLanguagesAreNotInstalled) {
   struct Case {
     std::string env, args, err;
   } cases[] = {
-      {"", "--lang deu", "No text recognition data for deu (Debian package tesseract-ocr-deu)\n"},
+      // A code no Tesseract language has (German's data, deu, may well be installed).
+      {"", "--lang qaa", "No text recognition data for qaa (Debian package tesseract-ocr-qaa)\n"},
       // Tesseract would read this with eng alone.
       {"", "--lang eng+xyz+chi_sim",
        "No text recognition data for xyz (Debian package tesseract-ocr-xyz)\n"

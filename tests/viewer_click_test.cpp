@@ -307,6 +307,21 @@ TEST_F(Click, OnlyAScreenshotCanBeClicked) {
   EXPECT_EQ(Presses(0), std::vector<::Press>{});
 }
 
+// A desktop where nothing clicks (asked for through a portal nobody gives): the error box says
+// so over the window, which stays where it is, and nothing is pressed.
+TEST_F(Click, WhereNothingClicksTheErrorBoxSaysSo) {
+  window_->Clicks()->Pointer()->SetPortalService(QStringLiteral("org.sonigraf.test.Nobody"), true);
+  TakeScreenshot();
+  Press(Qt::CTRL | Qt::Key_E);
+  const std::vector<Message> messages = Messages([&] { ClickWith(Qt::CTRL | Qt::Key_Return); });
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].caption, "Error");
+  EXPECT_EQ(messages[0].text, "Clicking on the screen is not available on this desktop");
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_FALSE(window_->isMinimized());
+  EXPECT_EQ(Presses(0), std::vector<::Press>{});
+}
+
 // The window that was active before this one, cut from the screen with the window manager's
 // frame: its pixels are the window's, they keep their place on the screen, and a click on a
 // word in it lands on that word.

@@ -24,12 +24,13 @@ enum CommandId : int {
   kExploreCommand = 40033,
   kDescribeCommand = 40034,
   kReadTextCommand = 40035,
+  kCheckPhotoCommand = 40042,
   // Enter on the picture: its sound from the cursor (no menu item).
   kPlayFromCursorCommand = 40039,
   kWindowScreenshotCommand = 40040,
   // The Picture menu: acting on the screen a screenshot was taken of, and finding text.
   kClickCommand = 40041,
-  kDoubleClickCommand = 40042,
+  kDoubleClickCommand = 40047,
   kRightClickCommand = 40043,
   kFindCommand = 40044,
   kFindNextCommand = 40045,

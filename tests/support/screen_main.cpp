@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   } else {
 #ifdef SONIGRAF_SCREEN_WITH_WINDOW_MANAGER
-    screen = std::make_unique<VirtualScreen>(true);
+    screen = std::make_unique<VirtualScreen>(VirtualScreen::kWidth, VirtualScreen::kHeight, true);
     if (screen->display().empty()) {
       std::fputs("Xvfb and openbox could not be started (Debian packages xvfb, openbox)\n", stderr);
       return 1;

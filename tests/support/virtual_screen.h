@@ -3,7 +3,10 @@
 //
 // Xvfb picks a display number nobody uses and tells it through a pipe (-displayfd), so any
 // number of test programs can each start one at the same time. Its root window is black
-// (-br), the one screen 1024 x 768 at 24 bits.
+// (-br), the one screen 1024 x 768 at 24 bits unless another size is asked for.
+//
+// With a window manager, as a desktop has: openbox, which frames the windows, gives the focus to
+// a window as it shows, and names the active window in _NET_ACTIVE_WINDOW.
 #pragma once
 
 #include <sys/types.h>
@@ -12,13 +15,11 @@
 
 #include "tests/support/programs.h"
 
-// With a window manager, as a desktop has: openbox, which frames the windows, gives the focus to
-// a window as it shows, and names the active window in _NET_ACTIVE_WINDOW.
 class VirtualScreen {
  public:
-  // Starts the server, and with `window_manager` openbox on it, waiting until it runs;
-  // display() is empty when either could not be started.
-  explicit VirtualScreen(bool window_manager = false);
+  // Starts the server, its screen `width` x `height`, and with `window_manager` openbox on it,
+  // waiting until it runs; display() is empty when either could not be started.
+  explicit VirtualScreen(int width = kWidth, int height = kHeight, bool window_manager = false);
   // Ends the server.
   ~VirtualScreen();
   VirtualScreen(const VirtualScreen&) = delete;
