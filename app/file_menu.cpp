@@ -20,14 +20,14 @@ FileMenu::FileMenu(QMenuBar* bar, WindowState& window)
     : window_(window),
       choose_file_(ChoosePicture),
       choose_sound_file_(ChooseSoundFile),
-      choose_picture_file_(ChoosePictureFile),
-      capture_(new ScreenCapture(bar)) {
+      choose_picture_file_(ChoosePictureFile) {
   // A CheckableMenu, whose items a screen reader reads with their keys.
   auto* menu = new CheckableMenu(QObject::tr("&File"), bar);
   bar->addMenu(menu);
   window.AddCommand(menu, "&Open", kOpenCommand);
   AddKeyedItem(window, menu, {kPasteCommand, "&Paste picture", "Ctrl+V", Qt::CTRL | Qt::Key_V});
   window.AddCommand(menu, "Take screens&hot", kScreenshotCommand);
+  window.AddCommand(menu, "Take screenshot of the &window", kWindowScreenshotCommand);
   save_sound_ = window.AddCommand(menu, "Save &sound as…", kSaveSoundCommand);
   save_picture_ = window.AddCommand(menu, "Save p&icture as…", kSavePictureCommand);
   menu->addSeparator();
@@ -43,7 +43,10 @@ bool FileMenu::Command(int id) {
       Paste();
       return true;
     case kScreenshotCommand:
-      TakeScreenshot();
+      TakeScreenshot(false);
+      return true;
+    case kWindowScreenshotCommand:
+      TakeScreenshot(true);
       return true;
     case kSaveSoundCommand:
       Save(choose_sound_file_, SuggestedSoundPath(current_path, current_save_name), SaveSound,
@@ -92,15 +95,18 @@ void FileMenu::Paste() {
   }
 }
 
-void FileMenu::TakeScreenshot() {
+void FileMenu::TakeScreenshot(bool window_alone, const std::function<void()>& then) {
   const std::time_t taken = std::time(nullptr);
-  capture_->Take([this](bool aside) { window_.StepAside(aside); },
-                 [this, taken](QImage screen) {
-                   if (screen.isNull()) return window_.ShowError(kNoScreenshotText);
-                   // The window comes back with the picture, and is heard with its facts.
-                   window_.OpenData(ScreenshotOpening(std::move(screen), taken),
-                                    WindowState::Facts::kWithTheWindow);
-                 });
+  window_.Capture()->Take(
+      [this](bool aside) { window_.StepAside(aside); },
+      [this, taken, then](Screenshot shot) {
+        if (shot.image.isNull()) return window_.ShowError(kNoScreenshotText);
+        // The window comes back with the picture, and is heard with its facts.
+        window_.OpenData(ScreenshotOpening(std::move(shot), taken),
+                         WindowState::Facts::kWithTheWindow);
+        if (then) then();
+      },
+      window_alone ? ScreenCapture::What::kWindowAlone : ScreenCapture::What::kWholeScreen);
 }
 
 void FileMenu::Save(const FileChooser& choose, const std::string& suggested,

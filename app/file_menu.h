@@ -7,6 +7,9 @@
 //                          clipboard" when it holds none
 //   "Take screens&hot"     the whole screen, the window stepping aside (app/screen_capture.h),
 //                          opens as "Screenshot"
+//   "Take screenshot of the &window"  the window that was active before this one, with its
+//                          frame, opens as "Screenshot of TITLE"; where the desktop gives only
+//                          the whole screen, that, saying so
 //   "Save &sound as…"      the Save sound as dialog (app/save_dialog.h), then the sound is
 //                          written as the render tool writes it
 //   "Save p&icture as…"    the Save picture as dialog, then the picture is written as a PNG
@@ -38,15 +41,18 @@ class FileMenu : public MenuPart {
   void SetFileChooser(FileChooser chooser) { choose_file_ = std::move(chooser); }
   void SetSoundFileChooser(FileChooser chooser) { choose_sound_file_ = std::move(chooser); }
   void SetPictureFileChooser(FileChooser chooser) { choose_picture_file_ = std::move(chooser); }
-  ScreenCapture* Capture() const { return capture_; }
+  ScreenCapture* Capture() const { return window_.Capture(); }
 
   bool Command(int id) override;
   void Update() override;
 
+  // Takes the whole screen, or the window alone, and opens it; `then` (when given) once its
+  // opening has started.
+  void TakeScreenshot(bool window_alone, const std::function<void()>& then = nullptr);
+
  private:
   void Open();
   void Paste();
-  void TakeScreenshot();
   // Save sound as and Save picture as: the dialog from `choose`, offering `suggested`, then
   // `save`, or the error box with `error_text`.
   void Save(const FileChooser& choose, const std::string& suggested,
@@ -57,7 +63,6 @@ class FileMenu : public MenuPart {
   FileChooser choose_file_;
   FileChooser choose_sound_file_;
   FileChooser choose_picture_file_;
-  ScreenCapture* capture_;
   QAction* save_sound_ = nullptr;
   QAction* save_picture_ = nullptr;
 };

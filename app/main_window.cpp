@@ -8,11 +8,14 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <utility>
 
 #include "app/accessibility.h"
 #include "app/banner_label.h"
+#include "app/clicker.h"
 #include "app/face_search.h"
 #include "app/help_menu.h"
 #include "app/message_box.h"
@@ -20,9 +23,11 @@
 #include "app/picture_opener.h"
 #include "app/picture_view.h"
 #include "app/preferences_menu.h"
+#include "app/screen_capture.h"
 #include "app/sound_menu.h"
 #include "app/status_line.h"
 #include "app/text_reader.h"
+#include "app/x11_desktop.h"
 #include "viewer/commands.h"
 #include "viewer/listening_text.h"
 #include "viewer/sonigraf.h"
@@ -65,6 +70,11 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent, kWindowFlags) {
   text_ = new TextReader(*this, this);
   faces_ = new FaceSearch(*this, this);
   opener_ = new PictureOpener(*this, this);
+  capture_ = new ScreenCapture(this);
+  clicker_ = new Clicker(*this, this);
+  // On X11, which window is active is watched from before this one first shows: the window
+  // the user came from is the one a screenshot of the window alone takes.
+  X11Desktop::Get();
   connect(opener_, &PictureOpener::Ended, this, &MainWindow::OpeningEnded);
   // The menus, last: they work on the controls.
   auto file_menu = std::make_unique<FileMenu>(menu_bar, *this);
@@ -154,15 +164,75 @@ void MainWindow::StepAside(bool aside) {
     focus_aside_ = focusWidget();
     hide();
   } else if (!back_when_opened_) {
-    show();
-    ReturnFocus(focus_aside_);
+    Reappear(focus_aside_);
   }
 }
 
+void MainWindow::Minimise() {
+  aside_ = false;
+  back_when_opened_ = false;
+  // The focus the window had is where the user finds it on coming back.
+  if (focus_aside_ && focus_aside_->window() == this) focus_aside_->setFocus(Qt::OtherFocusReason);
+  showMinimized();
+}
+
+void MainWindow::Reappear(QWidget* control) {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  ReturnFocus(control);
+  // The user asked for the window (a screenshot, the desktop key): on X11 the window manager
+  // is asked for it as a task bar asks, once it shows the window, and again until the window is
+  // active (for a few seconds at most), which a window manager that keeps the focus from
+  // windows asking for it themselves grants.
+  X11Desktop* x11 = X11Desktop::Get();
+  if (x11 == nullptr) return;
+  auto* wait = new QTimer(this);
+  wait->setInterval(50);
+  connect(wait, &QTimer::timeout, this,
+          [this, wait, x11, control = QPointer<QWidget>(control), tries = 0]() mutable {
+            ++tries;
+            if (isActiveWindow() || !isVisible() || tries > 100) return wait->deleteLater();
+            // Hidden and shown again before the X server moved the focus away, the window still has
+            // it; Qt's widgets forgot it when the window hid, and hear of it no more.
+            if (QGuiApplication::focusWindow() == windowHandle()) {
+              QApplication::setActiveWindow(this);
+              ReturnFocus(control);
+              return;
+            }
+            if (windowHandle() != nullptr && windowHandle()->isExposed() && tries % 4 == 1)
+              x11->Activate(windowHandle());
+          });
+  wait->start();
+}
+
+void MainWindow::ComeToFront() {
+  if (aside_ || back_when_opened_) return;  // it comes back by itself
+  Reappear(focusWidget());
+}
+
+void MainWindow::CloseDialogs(std::function<void()> then, int tries) {
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal != nullptr && modal != this) modal->close();
+  // A dialog's own event loop ends once the code that showed it has gone on: until then, and
+  // while there is another, it is looked at again (for two seconds at most: one that will not
+  // close is left).
+  const bool open =
+      QApplication::activePopupWidget() != nullptr || (modal != nullptr && modal != this);
+  if (open && tries < 200) {
+    QTimer::singleShot(10, this, [this, then = std::move(then), tries]() mutable {
+      CloseDialogs(std::move(then), tries + 1);
+    });
+    return;
+  }
+  then();
+}
+
 void MainWindow::OpeningEnded() {
+  // Opened, the picture has put the focus where its sound or its text waits.
   if (std::exchange(back_when_opened_, false)) {
-    show();
-    ReturnFocus(current_image != nullptr ? play_ : focus_aside_.data());
+    Reappear(current_image != nullptr ? focusWidget() : focus_aside_.data());
   }
   UpdateCommands();
 }
@@ -181,11 +251,12 @@ void MainWindow::StopWork() {
   faces_->Stop();
 }
 
-void MainWindow::TellFacts(bool now) {
+void MainWindow::TellFacts(bool now, const std::string& after) {
+  const std::string facts = after.empty() ? PictureFacts() : PictureFacts() + ". " + after;
   if (now) {
-    Say(PictureFacts());
+    Say(facts);
   } else {
-    SayOnReturn(PictureFacts());
+    SayOnReturn(facts);
   }
 }
 

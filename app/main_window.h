@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "app/picture_opener.h"
 #include "app/window_state.h"
 
+class Clicker;
 class QAction;
 class QPushButton;
 class QLabel;
@@ -57,7 +59,7 @@ class MainWindow : public QDialog, public WindowState {
   void FocusPlay() override;
   void Say(const std::string& text) override;
   void SayOnReturn(const std::string& text) override;
-  void TellFacts(bool now) override;
+  void TellFacts(bool now, const std::string& after = "") override;
   // Opens `path` as the Open command opens the file the user chose: the new title, the
   // picture's facts for the screen reader, the sound made and waiting for Play, which has the
   // focus; or the error box over the window, the focus back where it was. How a picture named
@@ -65,10 +67,20 @@ class MainWindow : public QDialog, public WindowState {
   void OpenPicture(const std::string& path, Facts facts = Facts::kWithTheWindow) override;
   void OpenData(OpeningRequest request, Facts facts = Facts::kWithTheWindow) override;
   void StepAside(bool aside) override;
+  void Minimise() override;
   void StopWork() override;
   void Close() override { reject(); }
   PictureView* Picture() const override { return picture_; }
   TextReader* Text() const override { return text_; }
+  ScreenCapture* Capture() const override { return capture_; }
+  Clicker* Clicks() const override { return clicker_; }
+
+  // Shown, not minimised, on top and active, as the user's asking (a start handed over)
+  // brings it.
+  void ComeToFront();
+  // Closes the menus, dialogs and message boxes open over the window, then, once every one has
+  // ended, calls `then`.
+  void CloseDialogs(std::function<void()> then, int tries = 0);
   FaceSearch* Faces() const override { return faces_; }
 
   void SetBusy(bool busy) override;
@@ -88,6 +100,8 @@ class MainWindow : public QDialog, public WindowState {
   void UpdateCommands();
   // After an opening has ended, opened or not.
   void OpeningEnded();
+  // Shown again, not minimised, active, `control` focused.
+  void Reappear(QWidget* control);
 
   std::map<int, QAction*> actions_;
   QPushButton* play_ = nullptr;
@@ -98,6 +112,8 @@ class MainWindow : public QDialog, public WindowState {
   TextReader* text_ = nullptr;
   FaceSearch* faces_ = nullptr;
   PictureOpener* opener_ = nullptr;
+  ScreenCapture* capture_ = nullptr;
+  Clicker* clicker_ = nullptr;
   FileMenu* file_menu_ = nullptr;
   bool aside_ = false;             // hidden while the screen is taken
   bool back_when_opened_ = false;  // to come back when the opening has ended

@@ -3,8 +3,9 @@
 #include <QAction>
 #include <QMenu>
 
-void AddKeyedItem(WindowState& window, QMenu* menu, const KeyedItem& item) {
+QAction* AddKeyedItem(WindowState& window, QMenu* menu, const KeyedItem& item) {
   QAction* action = window.AddCommand(menu, item.text, item.id);
   action->setText(action->text() + '\t' + QString::fromUtf8(item.key_name));
   action->setShortcut(QKeySequence(item.key));
+  return action;
 }

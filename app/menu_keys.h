@@ -16,8 +16,8 @@ struct KeyedItem {
   QKeyCombination key;
 };
 
-// Adds `item` to `menu` through `window`, then writes and sets its key.
-void AddKeyedItem(WindowState& window, QMenu* menu, const KeyedItem& item);
+// Adds `item` to `menu` through `window`, then writes and sets its key; its action.
+QAction* AddKeyedItem(WindowState& window, QMenu* menu, const KeyedItem& item);
 
 template <typename Items>
 void AddKeyedItems(WindowState& window, QMenu* menu, const Items& items) {

@@ -107,6 +107,7 @@ void PictureOpener::Finish() {
     emit Ended();
     return;
   }
+  const std::string note = ended->note;
   OpenImage(std::move(*ended));
   window_.SetTitle(TitleText(current_image_name));
   window_.Picture()->SetPicture(current_image.get());
@@ -114,13 +115,19 @@ void PictureOpener::Finish() {
   window_.Faces()->PictureOpened();
   if (then_ == Then::kPlay) {
     SoundPlay();
-    window_.TellFacts(true);
+    window_.TellFacts(true, note);
   } else {
     // The facts are heard with the window as it becomes active again after the dialog, as
     // the screen reader reads its title and description. An opening slow enough to have said
     // "Opening NAME" has been heard with the window long before, and says them.
-    window_.TellFacts(then_ == Then::kSayFacts || said_opening_);
-    window_.FocusPlay();
+    window_.TellFacts(then_ == Then::kSayFacts || said_opening_, note);
+    // Its text to be read at once, the picture has the focus, where the text window goes back
+    // to and T walks the lines it showed.
+    if (read_text) {
+      window_.ReturnFocus(window_.Picture());
+    } else {
+      window_.FocusPlay();
+    }
   }
   if (read_text) window_.Text()->Read();
   emit Ended();

@@ -12,7 +12,8 @@
 // title, the sound made, a reading of the last picture's text forgotten. Opened by the menu or
 // the command line, its sound waits for Play, which has the focus, and its facts are heard with
 // the window (said, after "Opening NAME"); dropped, it starts sounding at once, and its facts
-// are said. Asked to, the picture's text is then read at once (`sonigraf --read-text`). A picture
+// are said. Asked to, the picture's text is then read at once (`sonigraf --read-text`), the
+// picture taking the focus in Play's place, so that T walks the text's lines. A picture
 // that cannot be loaded gets the error box over the window, the focus going back where it was.
 #pragma once
 

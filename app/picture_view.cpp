@@ -8,12 +8,14 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "app/qt_image.h"
 #include "image/scale.h"
 #include "sound/sound.h"
 #include "sound/tone.h"
 #include "viewer/face_finding.h"
+#include "viewer/text_search.h"
 
 namespace {
 
@@ -284,6 +286,12 @@ void PictureView::keyPressEvent(QKeyEvent* event) {
 void PictureView::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   update();
+  // Qt tells the screen reader of the control's own focus after this returns; what waits for
+  // the focus is heard after that.
+  if (when_focused_) {
+    QTimer::singleShot(0, this, [this] { RunWhenFocused(); });
+    return;
+  }
   // Arriving by the keyboard, a click or Explore says where the cursor is. Coming back from a
   // menu or another window says nothing more: what a command there said is left to be heard.
   const Qt::FocusReason reason = event->reason();
@@ -317,6 +325,35 @@ void PictureView::SetText(std::vector<TextLine> lines) {
 void PictureView::ToLine(bool next) {
   if (!explorer_.ToLine(next)) return TellStill("No more text.");
   Tell("", explorer_.LineText());
+}
+
+void PictureView::Find(const std::string& typed, bool forward) {
+  if (explorer_.empty()) return;
+  WhenFocused([this, typed, forward] {
+    switch (explorer_.Find(SearchKey(typed), forward)) {
+      case FoundText::kFound:
+        return Tell("", explorer_.LineText());
+      case FoundText::kWentRound:
+        return Tell("", WentRoundText(forward) + " " + explorer_.LineText());
+      case FoundText::kNotFound:
+        return TellStill(NotFoundText(typed));
+    }
+  });
+}
+
+void PictureView::WhenFocused(std::function<void()> work) {
+  when_focused_ = std::move(work);
+  if (hasFocus()) return RunWhenFocused();
+  setFocus(Qt::OtherFocusReason);
+  if (hasFocus()) return RunWhenFocused();
+  // The window becomes active again after a dialog; its focus event tells the screen reader of
+  // the picture, and then the work is heard.
+  QTimer::singleShot(1000, this, [this] { RunWhenFocused(); });
+}
+
+void PictureView::RunWhenFocused() {
+  const std::function<void()> work = std::exchange(when_focused_, nullptr);
+  if (work) work();
 }
 
 void PictureView::SetFaces(std::vector<FaceBox> faces) {

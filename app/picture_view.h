@@ -8,7 +8,8 @@
 // coarser; Enter plays the picture's sound from the cursor; T and Shift+T go to the next and the
 // previous line of the picture's text (asking for the text to be read first when it has not
 // been); F and Shift+F to the next and the previous face (asking for the faces first when they
-// have not been found). A click moves the cursor to the cell clicked.
+// have not been found). Finding text goes to the line that holds it. A click moves the cursor to
+// the cell clicked.
 //
 // How it is heard. A screen reader knows it as a table named "Picture" whose cells are its
 // children, the cursor's cell focused. A move tells the screen reader that the focus went to the
@@ -31,6 +32,7 @@
 #include <QAccessible>
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -57,6 +59,11 @@ class PictureView : public QWidget {
   void SetText(std::vector<TextLine> lines);
   // Goes to the next (or previous) line of text and says it, or says "No more text.".
   void ToLine(bool next);
+  // Goes to the next (or previous) line that holds `typed` and says it as ToLine does, after
+  // "Search went round to the top." (or "... to the bottom.") when it went round; or says "Not
+  // found: TEXT.". The picture takes the focus first (without saying where it is), and what
+  // is found is said once it has it, as the cursor's cell.
+  void Find(const std::string& typed, bool forward);
 
   // The picture's faces, found: its cells say them from now on.
   void SetFaces(std::vector<FaceBox> faces);
@@ -106,6 +113,10 @@ class PictureView : public QWidget {
   void ForgetCell(int index);
   // Where the picture is drawn, in this control's coordinates.
   QRect PictureRect() const;
+  // Does `work` once the picture has the focus (at once when it has), after Qt has told the
+  // screen reader of the focus; or after a second, should the focus not come.
+  void WhenFocused(std::function<void()> work);
+  void RunWhenFocused();
 
   Explorer explorer_;
   QImage shown_;  // the picture at the size it is drawn, or smaller
@@ -113,6 +124,7 @@ class PictureView : public QWidget {
   int prefixed_cell_ = -1;  // the cell whose name begins with prefix_, or is whole_
   std::string prefix_;
   std::string whole_;  // the cell's whole name, when it is not its text: "Edge", a line
+  std::function<void()> when_focused_;
 };
 
 // The accessible interface of a PictureView (app/accessibility.cpp's factory asks for it).

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/screen_capture.h"
+#include "app/session_service.h"
 #include "sound/sound.h"
 #include "viewer/commands.h"
 #include "viewer/sonigraf.h"
@@ -18,16 +19,23 @@ int RunViewer(const ViewerCommandLine& command_line) {
   {
     MainWindow window;
     // Taken before the window first appears: nothing of the program's is on the screen yet.
-    QImage screen;
+    Screenshot screen;
     const std::time_t taken = std::time(nullptr);
     if (command_line.screenshot) {
       bool done = false;
-      window.File()->Capture()->Take(nullptr, [&](QImage image) {
-        screen = std::move(image);
-        done = true;
-      });
+      window.Capture()->Take(
+          nullptr,
+          [&](Screenshot shot) {
+            screen = std::move(shot);
+            done = true;
+          },
+          command_line.window_alone ? ScreenCapture::What::kWindowAlone
+                                    : ScreenCapture::What::kWholeScreen);
       while (!done) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+    // The starts that follow, in this desktop session, come to this window.
+    SessionService session(window, nullptr);
+    session.Register();
     // Queued, it runs from the window's own event loop: exec() has shown the window by then.
     QMetaObject::invokeMethod(
         &window,
@@ -36,8 +44,8 @@ int RunViewer(const ViewerCommandLine& command_line) {
             window.OpenPicture(*command_line.picture, WindowState::Facts::kWithTheWindow);
           }
           if (command_line.paste) window.Command(kPasteCommand);
-          if (command_line.screenshot && screen.isNull()) window.ShowError(kNoScreenshotText);
-          if (command_line.screenshot && !screen.isNull())
+          if (command_line.screenshot && screen.image.isNull()) window.ShowError(kNoScreenshotText);
+          if (command_line.screenshot && !screen.image.isNull())
             window.OpenData(ScreenshotOpening(std::move(screen), taken),
                             WindowState::Facts::kWithTheWindow);
           if (command_line.read_text) window.Opener()->ReadTextOnceOpened();

@@ -2,19 +2,20 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusReply>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QRandomGenerator>
+#include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <utility>
 
+#include "app/portal_request.h"
 #include "app/qt_image.h"
+#include "app/x11_desktop.h"
+#include "viewer/screen_click.h"
 
 namespace {
 
@@ -23,55 +24,72 @@ namespace {
 constexpr int kFirstTakeMs = 100;
 constexpr int kRetakeMs = 100;
 constexpr int kMostTakes = 10;
-// A portal that has not answered by then will not.
-constexpr int kPortalTimeoutMs = 30000;
 
-// Every screen's part of the root window, laid out as the screens are.
-QImage GrabVirtualDesktop() {
+// Every screen's part of the root window, laid out as the screens are, in the screens' own
+// pixels. Qt keeps a screen's top-left in those pixels and scales only its size, so each part
+// goes where its screen's geometry begins, at the size its grab has.
+Screenshot GrabVirtualDesktop() {
   const QList<QScreen*> screens = QGuiApplication::screens();
   if (screens.isEmpty()) return {};
+  std::vector<std::pair<QPoint, QImage>> parts;
   QRect desktop;
-  for (QScreen* screen : screens) desktop |= screen->geometry();
+  for (QScreen* screen : screens) {
+    QImage part = screen->grabWindow(0).toImage();
+    if (part.isNull()) return {};
+    part.setDevicePixelRatio(1);
+    const QPoint at = screen->geometry().topLeft();
+    desktop |= QRect(at, part.size());
+    parts.emplace_back(at, std::move(part));
+  }
   QImage whole(desktop.size(), QImage::Format_RGB32);
   if (whole.isNull()) return {};
   whole.fill(Qt::black);  // what no screen shows
   QPainter painter(&whole);
-  for (QScreen* screen : screens) {
-    const QImage part = screen->grabWindow(0).toImage();
-    if (part.isNull()) return {};
-    painter.drawImage(
-        QRect(screen->geometry().topLeft() - desktop.topLeft(), screen->geometry().size()), part);
-  }
-  return whole;
+  for (const auto& [at, part] : parts) painter.drawImage(at - desktop.topLeft(), part);
+  painter.end();
+  Screenshot shot;
+  shot.image = std::move(whole);
+  shot.place = {desktop.left(), desktop.top()};
+  return shot;
 }
 
 }  // namespace
 
-OpeningRequest ScreenshotOpening(QImage screen, std::time_t taken) {
-  return DataOpening(kScreenshotName, ScreenshotSaveName(taken), QImageLoader(std::move(screen)));
+OpeningRequest ScreenshotOpening(Screenshot shot, std::time_t taken) {
+  OpeningRequest request = shot.window_alone
+                               ? DataOpening(WindowScreenshotName(shot.title),
+                                             WindowScreenshotSaveName(shot.title, taken),
+                                             QImageLoader(std::move(shot.image)))
+                               : DataOpening(kScreenshotName, ScreenshotSaveName(taken),
+                                             QImageLoader(std::move(shot.image)));
+  request.screen = shot.place;
+  if (shot.whole_screen_only) request.note = kWholeScreenOnlyText;
+  return request;
 }
 
-ScreenCapture::ScreenCapture(QObject* parent) : QObject(parent), portal_timeout_(new QTimer(this)) {
-  portal_timeout_->setSingleShot(true);
-  portal_timeout_->setInterval(kPortalTimeoutMs);
-  connect(portal_timeout_, &QTimer::timeout, this, [this] { Finish({}); });
+ScreenCapture::ScreenCapture(QObject* parent) : QObject(parent) {}
+
+bool ScreenCapture::UsePortal() const {
+  return portal_always_ || QGuiApplication::platformName() != QLatin1String("xcb");
 }
 
-void ScreenCapture::Take(std::function<void(bool)> aside, std::function<void(QImage)> done) {
+void ScreenCapture::Take(std::function<void(bool)> aside, std::function<void(Screenshot)> done,
+                         What what) {
   if (taking()) return;
   aside_ = std::move(aside);
   done_ = std::move(done);
-  const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-  if (!x11 && !PortalAvailable()) return Finish({});
+  what_ = what;
+  const bool portal = UsePortal();
+  if (portal && !PortalAvailable()) return Finish({});
+  // Asked before this program's window steps aside and another becomes active.
+  X11Desktop* x11 = portal ? nullptr : X11Desktop::Get();
+  window_ = what == What::kWindowAlone && x11 != nullptr ? x11->ActiveOtherWindow() : 0;
   if (aside_) aside_(true);
   stepped_aside_ = true;
-  if (x11) {
-    last_ = QImage();
-    takes_ = 0;
-    QTimer::singleShot(kFirstTakeMs, this, &ScreenCapture::TakeFromX11);
-  } else {
-    AskPortal();
-  }
+  if (portal) return AskPortal();
+  last_ = {};
+  takes_ = 0;
+  QTimer::singleShot(kFirstTakeMs, this, &ScreenCapture::TakeFromX11);
 }
 
 bool ScreenCapture::PortalAvailable() const {
@@ -81,72 +99,65 @@ bool ScreenCapture::PortalAvailable() const {
 }
 
 void ScreenCapture::TakeFromX11() {
-  QImage taken = GrabVirtualDesktop();
+  Screenshot taken = GrabVirtualDesktop();
   ++takes_;
-  if (taken.isNull()) return Finish({});
+  if (taken.image.isNull()) return Finish({});
   // The desktop has drawn what was under the window once two takes agree.
-  const bool settled = !last_.isNull() && taken == last_;
+  const bool settled = !last_.image.isNull() && taken.image == last_.image;
   last_ = std::move(taken);
-  if (settled || takes_ >= kMostTakes) return Finish(std::move(last_));
-  QTimer::singleShot(kRetakeMs, this, &ScreenCapture::TakeFromX11);
+  if (!settled && takes_ < kMostTakes) {
+    QTimer::singleShot(kRetakeMs, this, &ScreenCapture::TakeFromX11);
+    return;
+  }
+  Screenshot shot = std::move(last_);
+  last_ = {};
+  if (what_ == What::kWindowAlone) {
+    X11Desktop* x11 = X11Desktop::Get();
+    const std::optional<X11Desktop::WindowPlace> window =
+        x11 != nullptr ? x11->Place(window_) : std::nullopt;
+    const QRect desktop(QPoint(shot.place.left, shot.place.top), shot.image.size());
+    const QRect frame = window ? window->frame.intersected(desktop) : QRect();
+    if (frame.isEmpty()) {
+      shot.whole_screen_only = true;
+    } else {
+      shot.image = shot.image.copy(frame.translated(-desktop.topLeft()));
+      shot.place = {frame.left(), frame.top()};
+      shot.window_alone = true;
+      shot.title = window->title.toStdString();
+    }
+  }
+  Finish(std::move(shot));
 }
 
 void ScreenCapture::AskPortal() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  // The portal answers on a request object whose path it makes from our name on the bus and
-  // a token of ours; listening there before asking, no answer can come too early.
-  const QString token = QStringLiteral("sonigraf%1").arg(QRandomGenerator::global()->generate());
-  QString sender = bus.baseService().mid(1);
-  sender.replace('.', '_');
-  request_path_ =
-      QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-  bus.connect(portal_service_, request_path_, QStringLiteral("org.freedesktop.portal.Request"),
-              QStringLiteral("Response"), this, SLOT(PortalResponse(uint, QVariantMap)));
-  QDBusMessage ask = QDBusMessage::createMethodCall(
-      portal_service_, QStringLiteral("/org/freedesktop/portal/desktop"),
-      QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"));
-  ask << QString()
-      << QVariantMap{{QStringLiteral("handle_token"), token},
-                     {QStringLiteral("interactive"), false},
-                     {QStringLiteral("modal"), false}};
-  const QDBusReply<QDBusObjectPath> reply = bus.call(ask);
-  if (!reply.isValid()) return Finish({});
-  // An older portal makes its own path; the answer comes there.
-  if (reply.value().path() != request_path_) {
-    bus.disconnect(portal_service_, request_path_, QStringLiteral("org.freedesktop.portal.Request"),
-                   QStringLiteral("Response"), this, SLOT(PortalResponse(uint, QVariantMap)));
-    request_path_ = reply.value().path();
-    bus.connect(portal_service_, request_path_, QStringLiteral("org.freedesktop.portal.Request"),
-                QStringLiteral("Response"), this, SLOT(PortalResponse(uint, QVariantMap)));
-  }
-  portal_timeout_->start();
+  QPointer<ScreenCapture> self(this);
+  PortalRequest::Ask(portal_service_, QStringLiteral("org.freedesktop.portal.Screenshot"),
+                     QStringLiteral("Screenshot"), {QString()},
+                     {{QStringLiteral("interactive"), false}, {QStringLiteral("modal"), false}},
+                     [self](uint response, const QVariantMap& results) {
+                       if (!self || !self->taking()) return;
+                       const QString file =
+                           QUrl(results.value(QStringLiteral("uri")).toString()).toLocalFile();
+                       Screenshot shot;
+                       if (response == 0 && !file.isEmpty()) {
+                         shot.image.load(file);
+                         QFile::remove(file);  // the portal's file was for us alone
+                       }
+                       shot.whole_screen_only = self->what_ == What::kWindowAlone;
+                       self->Finish(std::move(shot));
+                     });
 }
 
-void ScreenCapture::PortalResponse(uint response, const QVariantMap& results) {
-  if (!taking()) return;
-  QDBusConnection::sessionBus().disconnect(
-      portal_service_, request_path_, QStringLiteral("org.freedesktop.portal.Request"),
-      QStringLiteral("Response"), this, SLOT(PortalResponse(uint, QVariantMap)));
-  const QString file = QUrl(results.value(QStringLiteral("uri")).toString()).toLocalFile();
-  QImage image;
-  if (response == 0 && !file.isEmpty()) {
-    image.load(file);
-    QFile::remove(file);  // the portal's file was for us alone
-  }
-  Finish(std::move(image));
-}
-
-void ScreenCapture::Finish(QImage image) {
-  portal_timeout_->stop();
+void ScreenCapture::Finish(Screenshot shot) {
   const std::function<void(bool)> aside = std::move(aside_);
-  const std::function<void(QImage)> done = std::move(done_);
+  const std::function<void(Screenshot)> done = std::move(done_);
   aside_ = nullptr;
   done_ = nullptr;
   // What was taken is handed on before the window comes back, so that it can come back with
   // it; a failure's error box stands over the window come back.
   const bool back = aside && std::exchange(stepped_aside_, false);
-  const bool taken = !image.isNull();
+  const bool taken = !shot.image.isNull();
   if (back && !taken) aside(false);
-  if (done) done(std::move(image));
+  if (done) done(std::move(shot));
   if (back && taken) aside(false);
 }

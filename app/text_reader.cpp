@@ -55,20 +55,20 @@ void TextReader::Read() {
   if (Start()) show_window_ = true;
 }
 
-void TextReader::ReadForLines() {
+void TextReader::ReadForLines(std::function<void()> then) {
   if (current_image == nullptr) return;
   if (reading_->reading()) {
-    to_line_ = true;
+    then_ = std::move(then);
     window_.Say(ReadingProgressText(reading_->Progress()));
     return;
   }
-  // Read already, with no lines to go to (or a text window still to show).
+  // Read already: with no lines, that is said (or a text window still to show, shown).
   if (reading_->kept()) {
-    if (!HasText(reading_->kept()->text)) Show(*reading_->kept());
-    return;
+    if (!HasText(reading_->kept()->text)) return Show(*reading_->kept());
+    return then();
   }
   if (waiting_) return;
-  if (Start()) to_line_ = true;
+  if (Start()) then_ = std::move(then);
 }
 
 bool TextReader::Start() {
@@ -78,7 +78,8 @@ bool TextReader::Start() {
     window_.ShowError(MissingLanguageText(missing.front()) + "\n");
     return false;
   }
-  show_window_ = to_line_ = false;
+  show_window_ = false;
+  then_ = nullptr;
   reading_->Start(*current_image, current_resolution, current_image_name);
   window_.Say(kReadingText);
   progress_.start();
@@ -96,7 +97,8 @@ void TextReader::PictureOpened() {
   reading_->Forget();
   progress_.stop();
   waiting_.reset();
-  show_window_ = to_line_ = false;
+  show_window_ = false;
+  then_ = nullptr;
 }
 
 void TextReader::Ended() {
@@ -105,11 +107,8 @@ void TextReader::Ended() {
   progress_.stop();
   // The picture's cells say their words from now on.
   if (found->outcome == TextOutcome::kRead) window_.Picture()->SetText(found->lines);
-  const bool to_line = std::exchange(to_line_, false);
-  if (to_line && !std::exchange(show_window_, false) && HasText(found->text)) {
-    window_.Picture()->ToLine(true);
-    return;
-  }
+  const std::function<void()> then = std::exchange(then_, nullptr);
+  if (then && !std::exchange(show_window_, false) && HasText(found->text)) return then();
   show_window_ = false;
   Show(*found);
 }

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,9 +32,11 @@ class TextReader : public QObject {
   // Read text: starts reading the current picture, says how far the reading is when one runs,
   // or shows what was found at once when the picture has been read.
   void Read();
-  // T on the picture before its text has been read: reads it as Read text does, then goes to
-  // the first line, or says that there is no text, without the text window.
-  void ReadForLines();
+  // T on the picture, or Find, before its text has been read: reads it as Read text does,
+  // then, without the text window, does `then` (goes to the first line, finds the text), or
+  // says that there is no text. A later call while the reading runs puts its `then` in the
+  // place of the one before.
+  void ReadForLines(std::function<void()> then);
   // Escape: abandons the reading, saying so. True when there was one.
   bool Stop();
   // Another picture has opened: its reading, and what was found, go.
@@ -53,9 +56,9 @@ class TextReader : public QObject {
   void Show(const TextReading::Found& found);
   bool SomethingInTheWay() const;
 
-  // What the reading under way is for: the text window (Read text), the first line (T).
+  // What the reading under way is for: the text window (Read text), the lines (T, Find).
   bool show_window_ = false;
-  bool to_line_ = false;
+  std::function<void()> then_;
 
   WindowState& window_;
   QTimer progress_;

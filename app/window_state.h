@@ -5,21 +5,23 @@
 //
 // A part talks to the window through WindowState alone, never to another part: what it may
 // ask for is the current picture's controls (the picture explored, its text reader and face
-// finder), the
-// status line (what is said), the focus, the error box and the busy pointer. The program's
-// state itself (current_image, the sound, the preferences) is the plain code's, below the
-// window (viewer/sonigraf.h, sound/sound.h), and every part reads it there.
+// finder), the screen (taking it, clicking on it), the status line (what is said), the focus,
+// the error box and the busy pointer. The program's state itself (current_image, the sound, the
+// preferences) is the plain code's, below the window (viewer/sonigraf.h, sound/sound.h), and every
+// part reads it there.
 #pragma once
 
 #include <string>
 
 #include "viewer/image_opening.h"
 
+class Clicker;
 class FaceSearch;
 class PictureView;
 class QAction;
 class QMenu;
 class QWidget;
+class ScreenCapture;
 class TextReader;
 
 class WindowState {
@@ -47,8 +49,9 @@ class WindowState {
   virtual void Say(const std::string& text) = 0;
   // Shows `text`, to be heard as the window becomes active again after a dialog or a menu.
   virtual void SayOnReturn(const std::string& text) = 0;
-  // The current picture's facts, said now or as the window becomes active again.
-  virtual void TellFacts(bool now) = 0;
+  // The current picture's facts, then `after` when it is not empty, said now or as the window
+  // becomes active again.
+  virtual void TellFacts(bool now, const std::string& after = "") = 0;
   // The error box over the window, the focus back where it was afterwards.
   virtual void ShowError(const std::string& text) = 0;
   // The busy pointer, and the normal one again.
@@ -68,6 +71,10 @@ class WindowState {
   // again, active, the focus where it was (not `aside`), once a picture being opened has
   // opened: it comes back with the picture taken.
   virtual void StepAside(bool aside) = 0;
+  // After a click on the screen: the window, aside, comes back minimised, out of the way of the
+  // program clicked, which keeps the focus; the focus in the window stays where it was for when
+  // the user comes back.
+  virtual void Minimise() = 0;
   // Escape: stops what the window is doing beside the sound (an opening, a reading of the
   // text).
   virtual void StopWork() = 0;
@@ -77,6 +84,9 @@ class WindowState {
   // The picture, explored from the keyboard, the reader of its text and the finder of its faces.
   virtual PictureView* Picture() const = 0;
   virtual TextReader* Text() const = 0;
+  // The screen: taking it, and clicking on it.
+  virtual ScreenCapture* Capture() const = 0;
+  virtual Clicker* Clicks() const = 0;
   virtual FaceSearch* Faces() const = 0;
 };
 

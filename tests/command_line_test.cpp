@@ -6,16 +6,35 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "image/writers/png_write.h"
 #include "image/writers/targa_write.h"
+#include "tests/support/programs.h"
 #include "tests/support/test_support.h"
 #include "viewer/command_line.h"
 #include "viewer/settings.h"
 
 namespace {
+
+// The programs run on a session bus of the test's own: one Sonigraf a session is then this
+// test's, never a window of the machine's desktop.
+class OwnSessionBus : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    bus_ = std::make_unique<PrivateBus>();
+    ASSERT_FALSE(bus_->address().empty()) << "dbus-daemon could not be started";
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);
+  }
+  void TearDown() override { bus_.reset(); }
+
+ private:
+  std::unique_ptr<PrivateBus> bus_;
+};
+
+::testing::Environment* const own_bus = ::testing::AddGlobalTestEnvironment(new OwnSessionBus);
 
 struct Outcome {
   int status;
@@ -112,7 +131,7 @@ TEST(CommandLine, OptionsAreAnsweredWithoutAWindow) {
   const std::string no_display = "-u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb";
   const std::string usage = kViewerUsage;
   ASSERT_EQ(usage.substr(0, usage.find('\n') + 1),
-            "Usage: sonigraf [--read-text] [PICTURE | --paste | --screenshot]\n");
+            "Usage: sonigraf [--read-text] [PICTURE | --paste | --screenshot [--window]]\n");
   const struct {
     std::string args;
     int status;
@@ -129,6 +148,8 @@ TEST(CommandLine, OptionsAreAnsweredWithoutAWindow) {
       {"--read-text", 2, "",
        "sonigraf: --read-text needs a PICTURE, --paste or --screenshot\n" + usage},
       {"--screenshot --read-text --help", 0, usage, ""},
+      {"--window", 2, "", "sonigraf: --window needs --screenshot\n" + usage},
+      {"--new-window --window pic.tga", 2, "", "sonigraf: --window needs --screenshot\n" + usage},
   };
   for (const auto& c : cases) {
     const Outcome run = Start(dir, no_display, SONIGRAF, c.args);

@@ -1,5 +1,5 @@
 // Exploring a picture without a window: the grid, the cursor's moves, the zoom, where the sound
-// starts from the cursor, and what Describe says.
+// starts from the cursor, what Describe says, finding text and where a click goes.
 #include "viewer/explore.h"
 
 #include <gtest/gtest.h>
@@ -346,6 +346,110 @@ TEST(Explore, DescribeCountsColourFamilies) {
   EXPECT_EQ(DescribeColours(*sky), "Mostly blue (75 percent), then white (25 percent).");
   const ImagePtr empty = MakeImage(0, 3, [](int, int) { return 0u; });
   EXPECT_EQ(DescribeColours(*empty), "The picture has no pixels.");
+}
+
+// The lines of a 160 x 120 document, its 16 x 12 cells 10 pixels square.
+std::vector<TextLine> DocumentWords() {
+  std::vector<TextLine> lines(3);
+  lines[0].words = {{"Save", 10, 5, 30, 10}, {"changes", 50, 5, 60, 10}};  // cells (2, 1), (8, 1)
+  lines[1].words = {{"The", 10, 40, 20, 10},
+                    {"document", 40, 40, 60, 10},
+                    {"has", 110, 40, 20, 10},
+                    {"changes", 135, 40, 20, 10}};  // cells (2, 4), (7, 4), (12, 4), (14, 4)
+  lines[2].words = {{"OK", 100, 100, 4, 10}, {"Cancel", 105, 100, 4, 10}};  // both (10, 10)
+  return lines;
+}
+
+// Find goes to the word that holds the text, forward or back, going round at either end; a
+// text found nowhere changes nothing.
+TEST(Explore, FindGoesToTheWordThatHoldsTheText) {
+  const ImagePtr picture = MakeImage(160, 120, [](int, int) { return Rgb(255, 255, 255); });
+  Explorer explorer;
+  explorer.SetPicture(picture.get());
+  explorer.SetText(DocumentWords());
+  struct Step {
+    const char* key;
+    bool forward;
+    FoundText found;
+    int column, row;
+    const char* said;
+  } steps[] = {
+      // Backward before any line goes round to the bottom at once.
+      {"changes", false, FoundText::kWentRound, 14, 4,
+       "The document has changes, column 15, row 5"},
+      {"changes", false, FoundText::kFound, 8, 1, "Save changes, column 9, row 2"},
+      {"changes", true, FoundText::kFound, 14, 4, "The document has changes, column 15, row 5"},
+      {"changes", true, FoundText::kWentRound, 8, 1, "Save changes, column 9, row 2"},
+      {"cancel", true, FoundText::kFound, 10, 10, "OK Cancel, column 11, row 11"},
+      {"ment has", true, FoundText::kWentRound, 7, 4, "The document has changes, column 8, row 5"},
+      {"document", true, FoundText::kWentRound, 7, 4, "The document has changes, column 8, row 5"},
+      {"sunday", true, FoundText::kNotFound, 7, 4, "The document has changes, column 8, row 5"},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(explorer.Find(step.key, step.forward), step.found) << step.key;
+    EXPECT_EQ(explorer.column(), step.column) << step.key;
+    EXPECT_EQ(explorer.row(), step.row) << step.key;
+    EXPECT_EQ(explorer.LineText(), step.said) << step.key;
+  }
+  // T goes on from the line found.
+  EXPECT_TRUE(explorer.ToLine(true));
+  EXPECT_EQ(explorer.LineText(), "OK Cancel, column 11, row 11");
+  explorer.SetText({});
+  EXPECT_EQ(explorer.Find("ok", true), FoundText::kNotFound);
+}
+
+// A click goes to the word gone to while the cursor stays on its cell, else to the first word
+// whose centre the cell holds, else to the cell's own centre.
+TEST(Explore, TheClickGoesToTheWordTheCursorIsOn) {
+  const ImagePtr picture = MakeImage(160, 120, [](int, int) { return Rgb(255, 255, 255); });
+  Explorer explorer;
+  explorer.SetPicture(picture.get());
+  explorer.SetText(DocumentWords());
+  const auto target = [&] {
+    const ClickSpot spot = explorer.ClickTarget();
+    return spot.word + " " + std::to_string(spot.x) + "," + std::to_string(spot.y) + " " +
+           std::to_string(spot.box.left) + "," + std::to_string(spot.box.top) + "," +
+           std::to_string(spot.box.width) + "x" + std::to_string(spot.box.height);
+  };
+  ASSERT_EQ(explorer.Find("cancel", true), FoundText::kFound);
+  EXPECT_EQ(target(), "Cancel 107,105 105,100,4x10");
+  // Away and back: the cell's first word.
+  explorer.Move(CursorMove::kLeft);
+  explorer.Move(CursorMove::kRight);
+  EXPECT_EQ(target(), "OK 102,105 100,100,4x10");
+  // A finer grid keeps the word gone to while the cursor's cell holds it: Cancel's cell of 32
+  // is the one the cursor goes to, OK's is not.
+  explorer.Find("cancel", true);
+  explorer.Zoom(true);
+  EXPECT_EQ(target(), "Cancel 107,105 105,100,4x10");
+  explorer.Zoom(false);
+  explorer.Find("ok", true);
+  explorer.Zoom(true);
+  EXPECT_EQ(target(), "Cancel 107,105 105,100,4x10");
+  explorer.Zoom(false);
+  // T goes to the line's first word.
+  explorer.ToLine(false);
+  EXPECT_EQ(target(), "The 20,45 10,40,20x10");
+  // A cell without words: its centre, of the pixels the cell was averaged from.
+  explorer.Move(CursorMove::kFirstCell);
+  EXPECT_EQ(target(), " 5,5 0,0,10x10");
+
+  // 150 x 100 pixels make 16 x 11 cells of 9 or 10 pixels: columns 9 to 17 for the second,
+  // rows 90 to 99 for the last.
+  const ImagePtr odd = MakeImage(150, 100, [](int, int) { return Rgb(0, 0, 0); });
+  explorer.SetPicture(odd.get());
+  ASSERT_EQ(explorer.GridText(), "16 by 11 cells");
+  explorer.MoveTo(1, 10);
+  const ClickSpot cell = explorer.ClickTarget();
+  EXPECT_EQ(cell.word, "");
+  EXPECT_EQ(cell.column, 1);
+  EXPECT_EQ(cell.row, 10);
+  EXPECT_EQ(cell.box.left, 9);
+  EXPECT_EQ(cell.box.width, 9);
+  EXPECT_EQ(cell.box.top, 90);
+  EXPECT_EQ(cell.box.height, 10);
+  EXPECT_EQ(cell.x, 13);
+  EXPECT_EQ(cell.y, 95);
 }
 
 // Faces stand in the cells that hold their centres (one cut off by the picture's edge in the

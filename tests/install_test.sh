@@ -98,8 +98,14 @@ check_tree() {
   done
 
   # The metainfo: valid, linked to the entry, its newest release the project's version, and
-  # the binaries it provides in the tree.
+  # the binaries it provides in the tree. The program's one id names the component, its entry,
+  # its icon and the name it owns on the session bus.
   local metainfo=$prefix/share/metainfo/$id.metainfo.xml
+  local named
+  for named in "<id>$id</id>" "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
+    "<icon type=\"stock\">$id</icon>" "<dbus type=\"user\">$id</dbus>"; do
+    grep -qF "$named" "$metainfo" || fail "the metainfo has no $named"
+  done
   said=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $said"
   said=$(appstreamcli validate-tree --no-net "$prefix" 2>&1) || fail "appstreamcli validate-tree: $said"
   local release

@@ -149,8 +149,8 @@ ImagePtr TakeScreen() {
   ScreenCapture capture(nullptr);
   QImage taken;
   bool done = false;
-  capture.Take(nullptr, [&](QImage image) {
-    taken = std::move(image);
+  capture.Take(nullptr, [&](Screenshot shot) {
+    taken = std::move(shot.image);
     done = true;
   });
   EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));

@@ -1,5 +1,5 @@
 // Exploring the picture in the window: the keys on the real control, what the screen reader is
-// told for each, the tone, playing from the cursor, and the Picture menu.
+// told for each, the tone, playing from the cursor, finding text, and the Picture menu.
 #include <gtest/gtest.h>
 
 #include <QtGui/private/qguiapplication_p.h>
@@ -9,12 +9,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/face_search.h"
+#include "app/find_dialog.h"
 #include "app/picture_view.h"
 #include "image/colour_name.h"
 #include "image/writers/png_write.h"
@@ -318,12 +323,12 @@ TextPicture Dialog() {
 }
 
 // The cell, on a grid of `columns` x `rows` over `picture`, that holds the centre of the place
-// where `word` was drawn. The test's pictures keep every centre well inside its cell, so that
-// the box Tesseract finds is in the same cell.
+// where `word` was drawn (first, or on `line`). The test's pictures keep every centre well inside
+// its cell, so that the box Tesseract finds is in the same cell.
 std::pair<int, int> CellOfWord(const TextPicture& picture, const std::string& word, int columns,
-                               int rows) {
+                               int rows, int line = -1) {
   for (const WordPlace& place : WordPlaces(picture)) {
-    if (place.word != word) continue;
+    if (place.word != word || (line >= 0 && place.line != line)) continue;
     const double x = (place.left + place.right) / 2 * columns / picture.width;
     const double y = (place.top + place.bottom) / 2 * rows / picture.height;
     EXPECT_GT(x - std::floor(x), 0.1) << word;
@@ -431,6 +436,88 @@ TEST_F(Explore, TOnAPictureWithoutTextSaysWhy) {
   EXPECT_EQ(QApplication::focusWidget(), picture());
   Press(Qt::Key_T);
   EXPECT_EQ(spoken.Take(), Said{"No text found in soft.tga. The picture looks blurred."});
+}
+
+// Answers the Find text dialog while `key` runs: types `text` over what it offers and presses
+// Enter, or presses Escape when there is no text. What it offered, or nothing when none opened.
+std::optional<QString> AnswerFindDialog(QKeyCombination key, std::optional<QString> text) {
+  std::optional<QString> offered;
+  QTimer answer;
+  answer.setInterval(5);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<FindDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible() || offered) return;
+    offered = dialog->Field()->text();
+    EXPECT_EQ(dialog->windowTitle(), "Find text");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::focusWidget() == dialog->Field(); }, 5000));
+    if (text) {
+      dialog->Field()->setText(*text);
+      QTest::keyClick(dialog->Field(), Qt::Key_Return);
+    } else {
+      QTest::keyClick(dialog->Field(), Qt::Key_Escape);
+    }
+  });
+  answer.start();
+  QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+  return offered;
+}
+
+// Find text: before the text has been read it is read first; the cursor goes to the word that
+// holds the text, said as the next line is; F3 and Shift+F3 go on forward and back, going round
+// at either end; letter case and accents do not count; a text found nowhere is said so.
+TEST_F(Explore, FindTextGoesToTheWordThatHoldsIt) {
+  const TextPicture dialog = Dialog();
+  ASSERT_TRUE(WriteFileBytes("dialog.png", EncodePng(*DrawTextPicture(dialog))));
+  ASSERT_TRUE(Open("dialog.png").empty());
+  window_->StopButton()->setFocus();
+  Spoken spoken(window_->Status());
+  // F3 with nothing looked for yet asks for the text, as Ctrl+F does; the text is read first.
+  events_.clear();
+  EXPECT_EQ(AnswerFindDialog(Qt::Key_F3, QStringLiteral("changes")), QString());
+  EXPECT_EQ(spoken.Take(), Said{"Reading text"});
+  const auto said_last = [&] {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !events_.empty() && events_.back().role == QAccessible::Cell; }, 60000));
+    QApplication::processEvents();
+    const QString name = events_.empty() ? QString() : events_.back().name;
+    events_.clear();
+    Heard(kToneLength);
+    return name.toStdString();
+  };
+  const std::string title = "Save changes, " + Place(CellOfWord(dialog, "changes", 16, 12));
+  EXPECT_EQ(said_last(), title);
+  EXPECT_EQ(QApplication::focusWidget(), picture());
+
+  // The second "changes" is in the sentence, in a cell of its own.
+  const std::string in_sentence = "The document has changes that are not saved, " +
+                                  Place(CellOfWord(dialog, "changes", 16, 12, 1));
+  struct Step {
+    QKeyCombination key;
+    std::string said;
+  } steps[] = {
+      {Qt::Key_F3, in_sentence},
+      {Qt::Key_F3, "Search went round to the top. " + title},
+      {Qt::SHIFT | Qt::Key_F3, "Search went round to the bottom. " + in_sentence},
+      {Qt::SHIFT | Qt::Key_F3, title},
+  };
+  for (const Step& step : steps) EXPECT_EQ(Says(step.key).toStdString(), step.said);
+
+  // Ctrl+F offers the text looked for last; Cancel's cell, not OK's, whatever the case and
+  // accents.
+  EXPECT_EQ(AnswerFindDialog(Qt::CTRL | Qt::Key_F, QStringLiteral(" CANCÉL ")),
+            QStringLiteral("changes"));
+  EXPECT_EQ(said_last(), "OK Cancel, " + Place(CellOfWord(dialog, "Cancel", 16, 12)));
+  AnswerFindDialog(Qt::CTRL | Qt::Key_F, QStringLiteral("Sunday"));
+  EXPECT_EQ(said_last(), "Not found: Sunday.");
+  EXPECT_EQ(picture()->explorer().column(), CellOfWord(dialog, "Cancel", 16, 12).first);
+  // Escape closes the dialog, and nothing is looked for.
+  events_.clear();
+  EXPECT_EQ(AnswerFindDialog(Qt::CTRL | Qt::Key_F, std::nullopt), QStringLiteral("Sunday"));
+  QApplication::processEvents();
+  EXPECT_TRUE(std::none_of(events_.begin(), events_.end(),
+                           [](const Focused& f) { return f.role == QAccessible::Cell; }));
+  EXPECT_TRUE(spoken.Take().empty());
 }
 
 // F before the faces are known finds them beside the window and goes to the first; F and

@@ -1,4 +1,5 @@
-// The viewer's plain parts: the title, taking a path, the Braille banner and the icon.
+// The viewer's plain parts: the title, taking a path, the Braille banner and the icon, and the
+// command line handed to a running window.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,6 +8,7 @@
 #include "sound/preferences.h"
 #include "viewer/banner.h"
 #include "viewer/braille.h"
+#include "viewer/command_line.h"
 #include "viewer/icon.h"
 #include "viewer/listening_text.h"
 #include "viewer/saving.h"
@@ -269,4 +271,36 @@ TEST(ListeningText, TheScanSaysTheColumnBeingHeard) {
     sound.position = c.position;
     EXPECT_EQ(WhereText(sound, facts), c.expected) << c.position;
   }
+}
+
+// What a second start hands to the running window: its options in a fixed order, and the
+// picture by its whole path after "--", which the window reads back as the same command line.
+TEST(CommandLine, IsHandedOverWithThePicturesWholePath) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> forwarded;
+  } cases[] = {
+      {{"cat.jpg"}, {"--", "/home/ann/cat.jpg"}},
+      {{"--read-text", "-", "--new-window"}, {"--read-text", "--", "/home/ann/-"}},
+      {{"--", "-x.png"}, {"--", "/home/ann/-x.png"}},
+      {{"/tmp/dog.png"}, {"--", "/tmp/dog.png"}},
+      {{"--read-text", "--window", "--screenshot"}, {"--screenshot", "--window", "--read-text"}},
+      {{"--paste"}, {"--paste"}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    const ViewerCommandLine line = ParseViewerCommandLine(c.arguments);
+    ASSERT_EQ(line.action, ViewerCommandLine::Action::kRun);
+    const std::vector<std::string> forwarded = ForwardedArguments(line, "/home/ann");
+    EXPECT_EQ(forwarded, c.forwarded);
+    const ViewerCommandLine again = ParseViewerCommandLine(forwarded);
+    EXPECT_EQ(again.action, ViewerCommandLine::Action::kRun);
+    EXPECT_EQ(again.screenshot, line.screenshot);
+    EXPECT_EQ(again.window_alone, line.window_alone);
+    EXPECT_EQ(again.paste, line.paste);
+    EXPECT_EQ(again.read_text, line.read_text);
+    EXPECT_FALSE(again.new_window);
+  }
+  EXPECT_EQ(ForwardedArguments(ParseViewerCommandLine({"a.png"}), "/"),
+            (std::vector<std::string>{"--", "/a.png"}));
 }

@@ -190,10 +190,11 @@ TEST_F(Screen, TheCommandLineOpensWithTheScreenOrTheClipboardAndReadsTheText) {
   OtherProgramCopy copy(dir_.File("copied.png"), "image/png");
   ASSERT_TRUE(ClipboardOffers("image/png"));
   const std::string pasted = Observed(dir_.path(), "--paste --read-text");
-  // The reading, said at once, is what the window says last.
+  // The reading, said at once, is what the window says last; the picture has the focus, where
+  // the text's lines are walked.
   EXPECT_NE(pasted.find("title: Sonigraf - [Pasted picture]\n"
                         "description: Reading text\n"
-                        "focus: Play\n"
+                        "focus: Picture\n"
                         "sound: stopped, 600 samples at 44100 a second\n"
                         "text: being read\n"),
             std::string::npos)

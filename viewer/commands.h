@@ -27,5 +27,13 @@ enum CommandId : int {
   kCheckPhotoCommand = 40042,
   // Enter on the picture: its sound from the cursor (no menu item).
   kPlayFromCursorCommand = 40039,
+  kWindowScreenshotCommand = 40040,
+  // The Picture menu: acting on the screen a screenshot was taken of, and finding text.
+  kClickCommand = 40041,
+  kDoubleClickCommand = 40047,
+  kRightClickCommand = 40043,
+  kFindCommand = 40044,
+  kFindNextCommand = 40045,
+  kFindPreviousCommand = 40046,
   // The preference commands' ids are in viewer/preference_table.h.
 };

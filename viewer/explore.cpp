@@ -9,6 +9,7 @@
 #include "image/colour_name.h"
 #include "image/scale.h"
 #include "sound/preferences.h"
+#include "viewer/text_search.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void Explorer::SetPicture(const Image* picture) {
   text_read_ = false;
   lines_.clear();
   line_ = -1;
+  gone_to_.reset();
   faces_found_ = false;
   faces_.clear();
   face_ = -1;
@@ -58,6 +60,7 @@ void Explorer::SetText(std::vector<TextLine> lines) {
   text_read_ = true;
   lines_ = std::move(lines);
   line_ = -1;
+  gone_to_.reset();
   PlaceWords();
 }
 
@@ -96,11 +99,62 @@ bool Explorer::ToLine(bool next) {
   if (line < 0 || line >= int(lines_.size())) return false;
   const std::vector<TextWord>& words = lines_[size_t(line)].words;
   if (words.empty()) return false;
-  line_ = line;
-  const size_t cell = CellOf(words.front());
+  GoTo({uint32_t(line), 0});
+  return true;
+}
+
+void Explorer::GoTo(WordAt at) {
+  line_ = int(at.line);
+  gone_to_ = at;
+  const size_t cell = CellOf(Word(at));
   column_ = int32_t(cell % size_t(columns()));
   row_ = int32_t(cell / size_t(columns()));
-  return true;
+}
+
+FoundText Explorer::Find(std::string_view key, bool forward) {
+  const int count = int(lines_.size());
+  if (empty() || count == 0 || key.empty()) return FoundText::kNotFound;
+  // Every line once, starting next to the last one gone to and going round; before the first
+  // line, backward goes round at once.
+  const int from = line_ >= 0 || forward ? line_ : count;
+  for (int step = 1; step <= count; ++step) {
+    int line = forward ? from + step : from - step;
+    const bool went_round = line < 0 || line >= count || (line_ < 0 && !forward);
+    line = ((line % count) + count) % count;
+    const std::optional<size_t> word = WordHolding(lines_[size_t(line)], key);
+    if (!word) continue;
+    GoTo({uint32_t(line), uint32_t(*word)});
+    return went_round ? FoundText::kWentRound : FoundText::kFound;
+  }
+  return FoundText::kNotFound;
+}
+
+ClickSpot Explorer::ClickTarget() const {
+  ClickSpot spot;
+  spot.column = column_;
+  spot.row = row_;
+  const TextWord* word = nullptr;
+  if (gone_to_ && CellOf(Word(*gone_to_)) == CursorCell()) {
+    word = &Word(*gone_to_);
+  } else if (CursorCell() < cell_words_.size() && !cell_words_[CursorCell()].empty()) {
+    word = &Word(cell_words_[CursorCell()].front());
+  }
+  if (word != nullptr) {
+    spot.box = {word->left, word->top, word->width, word->height};
+    spot.word = word->text;
+  } else {
+    const auto span = [](int32_t cell, int32_t cells, int32_t pixels) {
+      const int32_t first = int32_t(int64_t(cell) * pixels / cells);
+      const int32_t end = int32_t(int64_t(cell + 1) * pixels / cells);
+      return std::pair<int32_t, int32_t>(first, end - first);
+    };
+    const auto [left, width] = span(column_, columns(), picture_->width);
+    const auto [top, height] = span(row_, rows(), picture_->height);
+    spot.box = {left, top, width, height};
+  }
+  spot.x = spot.box.left + spot.box.width / 2;
+  spot.y = spot.box.top + spot.box.height / 2;
+  return spot;
 }
 
 std::string Explorer::LineText() const {
@@ -149,6 +203,7 @@ bool Explorer::ToFace(bool next) {
   face_ = int(face_order_[size_t(to)]);
   const FaceBox& face = faces_[size_t(face_)];
   const size_t cell = CellOf(face);
+  if (cell != CursorCell()) gone_to_.reset();  // the word gone to is left
   column_ = int32_t(cell % size_t(columns()));
   row_ = int32_t(cell / size_t(columns()));
   return true;
@@ -209,6 +264,7 @@ bool Explorer::Move(CursorMove move) {
   if (column == column_ && row == row_) return false;
   column_ = column;
   row_ = row;
+  gone_to_.reset();
   return true;
 }
 
@@ -217,6 +273,7 @@ bool Explorer::MoveTo(int32_t column, int32_t row) {
   if (column == column_ && row == row_) return false;
   column_ = column;
   row_ = row;
+  gone_to_.reset();
   return true;
 }
 
@@ -228,6 +285,7 @@ bool Explorer::Zoom(bool finer) {
   MakeCells();
   column_ = SamePoint(column_, old_columns, columns());
   row_ = SamePoint(row_, old_rows, rows());
+  if (gone_to_ && CellOf(Word(*gone_to_)) != CursorCell()) gone_to_.reset();
   return true;
 }
 

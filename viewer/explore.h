@@ -28,6 +28,23 @@
 // 42.50 euros, column 3, row 11" (the line's words joined by spaces). Before the first line and
 // past the last there is no more text. A new picture forgets its text.
 //
+// Finding text (viewer/text_search.h). Forward, the lines after the one last gone to are looked
+// through, then, going round, the lines from the first up to that one; backward, the lines
+// before it, then, going round, from the last line down to it. Before any line has been gone
+// to, forward starts at the first line and backward goes round at once. The cursor goes to the
+// cell that holds the centre of the word that holds the text, and the line is said as the next
+// line is: "OK Cancel, column 14, row 10".
+//
+// Acting on the screen. The word the cursor is on is the word the next or previous line, or
+// Find, went to last, for as long as the cursor stays on that word's cell (a move forgets it; a
+// finer or coarser grid keeps it when the cursor's new cell holds its centre); otherwise the
+// first word, in reading order, whose centre the cursor's cell holds. A click on the screen
+// goes to that word's centre, the pixel (left + width / 2, top + height / 2) of its box, in
+// whole-number division; its box is the part of the picture compared with the screen before.
+// A cell without words is clicked at its own centre, reckoned the same way from its box: the
+// pixels the area average took the cell from, columns floor(c * P / W) to floor((c + 1) * P /
+// W) - 1 of a picture P pixels wide on a grid W cells wide, rows likewise.
+//
 // Faces on the grid. Once the picture's faces have been found (SetFaces), each face stands in the
 // cell that holds its box's centre, found as a word's is, and a cell that holds faces says so
 // after its colour and before any words: "light brown, face, column 5, row 3", "..., 2 faces,
@@ -55,7 +72,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "faces/face_detector.h"
@@ -80,6 +99,17 @@ enum class CursorMove {
   kPageUp,
   kPageDown,
 };
+
+// Where a click on the screen goes, in the picture's pixels.
+struct ClickSpot {
+  int32_t x = 0, y = 0;         // the pixel clicked
+  PixelBox box;                 // the word's box, or the cell's, compared with the screen first
+  std::string word;             // the word clicked; empty for a cell without words
+  int32_t column = 0, row = 0;  // the cursor's cell
+};
+
+// What Find found.
+enum class FoundText { kFound, kWentRound, kNotFound };
 
 class Explorer {
  public:
@@ -130,6 +160,14 @@ class Explorer {
   // "Total 42.50 euros, column 3, row 11": the line the cursor was last moved to, and its place.
   std::string LineText() const;
 
+  // Finds the next (or previous) line that holds `key` (a SearchKey of viewer/text_search.h)
+  // and moves the cursor to the word that holds it; kNotFound changes nothing.
+  FoundText Find(std::string_view key, bool forward);
+
+  // Where a click goes: the word the cursor is on, or the cursor's cell. The grid must not be
+  // empty.
+  ClickSpot ClickTarget() const;
+
   // The faces found in the picture, boxes in its pixels. Until SetPicture, the cells say the
   // faces they hold.
   void SetFaces(std::vector<FaceBox> faces);
@@ -164,6 +202,14 @@ class Explorer {
     uint32_t line, word;
   };
   std::vector<std::vector<WordAt>> cell_words_;
+  // The word the last line or Find went to, while the cursor is on its cell.
+  std::optional<WordAt> gone_to_;
+
+  const TextWord& Word(WordAt at) const { return lines_[at.line].words[at.word]; }
+  size_t CursorCell() const { return size_t(row_) * size_t(columns()) + size_t(column_); }
+  // Puts the cursor on the cell of word `at` of the lines, and remembers it as gone to.
+  void GoTo(WordAt at);
+
   bool faces_found_ = false;
   std::vector<FaceBox> faces_;
   std::vector<size_t> face_order_;    // faces_'s indices in walking order, on the current grid

@@ -34,6 +34,19 @@ std::string ScreenshotSaveName(std::time_t taken) {
   return std::string(kScreenshotName) + " " + text;
 }
 
+std::string WindowScreenshotName(std::string_view title) {
+  if (title.empty()) return std::string(kScreenshotName) + " of a window";
+  return std::string(kScreenshotName) + " of " + std::string(title);
+}
+
+std::string WindowScreenshotSaveName(std::string_view title, std::time_t taken) {
+  std::string name = WindowScreenshotName(title);
+  for (char& c : name) {
+    if (c == '/') c = '-';
+  }
+  return name + ScreenshotSaveName(taken).substr(std::string_view(kScreenshotName).size());
+}
+
 PictureLoader BytesLoader(std::vector<uint8_t> bytes) {
   return [bytes = std::move(bytes)] {
     LoadedPicture loaded;
@@ -47,15 +60,20 @@ PictureLoader BytesLoader(std::vector<uint8_t> bytes) {
 
 OpeningRequest DataOpening(std::string name, std::string save_name, PictureLoader load) {
   std::string error = LoadErrorText(name);
-  return {std::move(name), std::move(save_name), std::move(error), std::move(load)};
+  return {std::move(name), std::move(save_name), std::move(error),
+          std::move(load), std::nullopt,         ""};
 }
 
 std::optional<OpeningRequest> FileOpening(std::string_view path,
                                           const std::function<PictureLoader(std::string)>& loader) {
   if (!SetCurrentPath(path)) return std::nullopt;
   const std::string name(FileNamePart(path));
-  return OpeningRequest{name, name, LoadErrorText(path),
-                        loader ? loader(std::string(path)) : FileLoader(std::string(path))};
+  return OpeningRequest{name,
+                        name,
+                        LoadErrorText(path),
+                        loader ? loader(std::string(path)) : FileLoader(std::string(path)),
+                        std::nullopt,
+                        ""};
 }
 
 namespace {
@@ -72,6 +90,7 @@ void OpenImage(OpenedPicture opened) {
   current_save_name = std::move(opened.save_name);
   current_image = std::move(opened.picture.image);
   current_resolution = opened.picture.resolution;
+  current_screen_place = opened.screen;
   // The loop mode is how a sound is played, not what it is.
   if (SameSound(opened.heard_with, current_preferences)) {
     SoundAdopt(std::move(opened.sound));
@@ -136,5 +155,7 @@ std::optional<OpenedPicture> PictureOpening::TakeEnded() {
   opened.name = std::move(job->request.name);
   opened.save_name = std::move(job->request.save_name);
   opened.error = std::move(job->request.error);
+  opened.screen = job->request.screen;
+  opened.note = std::move(job->request.note);
   return opened;
 }

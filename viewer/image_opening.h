@@ -10,7 +10,8 @@
 //  2. On a thread of its own (PictureOpening), the load: the file read and decoded, and the
 //     picture's sound made with the preferences as they were when the opening started.
 //  3. Back on the window's thread, OpenImage: the picture becomes current_image (and its
-//     resolution current_resolution), its names current_image_name and current_save_name, and
+//     resolution current_resolution, its place on the screen current_screen_place), its names
+//     current_image_name and current_save_name, and
 //     its sound the current
 //     sample, not started (made again, should the preferences have changed meanwhile). A failed
 //     load changes nothing: the picture before it, its title and its sound stay, and the window
@@ -38,6 +39,7 @@
 #include "image/image.h"
 #include "sound/picture_sound.h"
 #include "sound/preferences.h"
+#include "viewer/sonigraf.h"
 
 // What a load gives: the picture, null when it failed, and the resolution its file states
 // (dots per inch down the picture, 0 for none).
@@ -54,6 +56,8 @@ struct OpeningRequest {
   std::string save_name;  // what Save sound as and Save picture as offer (current_save_name)
   std::string error;      // the error box's text when the load fails
   PictureLoader load;
+  std::optional<ScreenPlace> screen;  // where a screenshot lay on the screen
+  std::string note;                   // said after the picture's facts, when not empty
 };
 
 // "Error loading <path>\n".
@@ -64,6 +68,12 @@ constexpr const char* kPastedPictureName = "Pasted picture";
 constexpr const char* kScreenshotName = "Screenshot";
 // "Screenshot 2026-12-16 19-30-05": what a screenshot taken at `taken` (local time) is saved as.
 std::string ScreenshotSaveName(std::time_t taken);
+// "Screenshot of TITLE": a screenshot of the window titled `title` alone ("Screenshot of a
+// window" when it has no title).
+std::string WindowScreenshotName(std::string_view title);
+// "Screenshot of TITLE 2026-12-16 19-30-05", a slash in the title written '-': what it is saved
+// as.
+std::string WindowScreenshotSaveName(std::string_view title, std::time_t taken);
 
 // Said, and shown in the error box, when there is no picture to paste or take.
 constexpr const char* kNoClipboardPictureText = "No picture on the clipboard";
@@ -90,6 +100,8 @@ std::optional<OpeningRequest> FileOpening(std::string_view path,
 // What an opening gives the window: the picture loaded, and its sound made with `heard_with`.
 struct OpenedPicture {
   std::string name, save_name, error;
+  std::optional<ScreenPlace> screen;
+  std::string note;
   LoadedPicture picture;  // its image null when the load failed
   Preferences heard_with;
   PictureSound sound;

@@ -5,6 +5,7 @@
 char current_path[kPathSize];
 ImagePtr current_image;
 int32_t current_resolution = 0;
+std::optional<ScreenPlace> current_screen_place;
 std::string current_image_name;
 std::string current_save_name;
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,15 @@ extern ImagePtr current_image;
 // The resolution current_image's file states, in dots per inch down the picture; 0 when it
 // states none. Reading its text tells Tesseract the size of its type by it.
 extern int32_t current_resolution;
+
+// Where a picture taken from the screen by this program lay on the screen: the screen's point
+// (in the screen's own pixels, every monitor counted) of the picture's top-left pixel.
+struct ScreenPlace {
+  int32_t left = 0, top = 0;
+};
+// current_image's place on the screen when it is a screenshot this program took, which may be
+// clicked on; nothing for a picture from a file or the clipboard.
+extern std::optional<ScreenPlace> current_screen_place;
 
 // The file-name part of the current picture's path, as the title shows it; empty before the
 // first successful opening.

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,11 @@
 #include "app/main_window.h"
 #include "image/image.h"
 #include "tests/support/test_support.h"
+
+// Texts in test failure messages as they read.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 // A message box the program showed, as the user saw it.
 struct Message {

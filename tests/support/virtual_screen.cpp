@@ -1,36 +1,40 @@
 #include "tests/support/virtual_screen.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
 
-extern char** environ;
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
-pid_t StartProgram(const char* const* argv) {
-  // What the program says is not the test's.
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int failed =
-      posix_spawnp(&pid, argv[0], &quiet, nullptr, const_cast<char* const*>(argv), environ);
-  posix_spawn_file_actions_destroy(&quiet);
-  return failed != 0 ? -1 : pid;
+namespace {
+
+// True once a window manager runs on `display`: it names its check window on the root window
+// (_NET_SUPPORTING_WM_CHECK); at most ten seconds.
+bool WindowManagerRuns(const std::string& display) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return false;
+  const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+  bool runs = false;
+  for (int tries = 0; tries < 1000 && !runs; ++tries) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    runs = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type,
+                              &format, &count, &after, &data) == Success &&
+           count == 1;
+    if (data != nullptr) XFree(data);
+    if (!runs) usleep(10000);
+  }
+  XCloseDisplay(x);
+  return runs;
 }
 
-void EndProgram(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-}
+}  // namespace
 
-VirtualScreen::VirtualScreen(int width, int height) {
+VirtualScreen::VirtualScreen(int width, int height, bool window_manager) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return;
   const std::string fd = std::to_string(pipe_fds[1]);
@@ -44,9 +48,18 @@ VirtualScreen::VirtualScreen(int width, int height) {
   char c;
   while (server_ > 0 && read(pipe_fds[0], &c, 1) == 1 && c != '\n') number += c;
   close(pipe_fds[0]);
-  if (!number.empty()) display_ = ":" + number;
+  if (number.empty()) return;
+  if (window_manager) {
+    const std::string display = ":" + number;
+    const char* const wm[] = {"openbox", "--sm-disable", nullptr};
+    setenv("DISPLAY", display.c_str(), 1);
+    window_manager_ = StartProgram(wm);
+    if (window_manager_ <= 0 || !WindowManagerRuns(display)) return;
+  }
+  display_ = ":" + number;
 }
 
 VirtualScreen::~VirtualScreen() {
+  EndProgram(window_manager_);
   EndProgram(server_);
 }
