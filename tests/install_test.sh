@@ -177,10 +177,12 @@ check_package() {
   depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
   local package
   for package in libc6 libqt6widgets6 libsdl2-2.0-0 libjpeg62-turbo libpng16-16 libgif7 \
-                 libwebp7 libheif1 libtiff6 libexif12 libtesseract5 liblept5 tesseract-ocr-eng \
-                 liblapack3; do
+                 libwebp7 libheif1 libtiff6 libexif12 libtesseract5 liblept5 tesseract-ocr-eng; do
     grep -qx "$package" <<<"$depends" || fail "Depends lacks $package: $(echo $depends)"
   done
+  # dlib's code needs LAPACK: the reference library, or OpenBLAS where the build machine has it
+  # (CMake's FindLAPACK prefers it), whichever was linked.
+  grep -qxE "liblapack3|libopenblas0" <<<"$depends" || fail "Depends lacks a LAPACK: $(echo $depends)"
   ! grep -E -- '-dev$|gtest|gmock|benchmark|clang|cmake|^g\+\+' <<<"$depends" ||
     fail "Depends has packages for building or testing"
   # dlib is linked in: its shared library would bring its unused models (libdlib-data).

@@ -334,6 +334,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   std::unique_ptr<VirtualScreen> screen;
   std::unique_ptr<TempDir> settings;
+  std::unique_ptr<PrivateBus> bus;
   pid_t window_manager = -1;
   if (::testing::GTEST_FLAG(list_tests)) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -358,6 +359,14 @@ int main(int argc, char** argv) {
       return 1;
     }
     setenv("XDG_CONFIG_HOME", settings->path().c_str(), 1);
+    // xfwm4 reads its settings (its theme, the title's font) from xfconfd, which a session bus
+    // starts for it; without one it draws neither frames nor titles. The bus is the test's own.
+    bus = std::make_unique<PrivateBus>(true);
+    if (bus->address().empty()) {
+      std::fputs("dbus-daemon could not be started (Debian package dbus-daemon)\n", stderr);
+      return 1;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
     const char* const manager[] = {"xfwm4", "--compositor=off", nullptr};
     window_manager = StartProgram(manager);
     if (window_manager <= 0) {

@@ -31,7 +31,7 @@ void EndProgram(pid_t pid) {
   waitpid(pid, &status, 0);
 }
 
-PrivateBus::PrivateBus() {
+PrivateBus::PrivateBus(bool desktop_services) {
   char config[] = "/tmp/sonigraf-bus-XXXXXX";
   const int file = mkstemp(config);
   if (file < 0) return;
@@ -46,9 +46,11 @@ PrivateBus::PrivateBus() {
       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
       "    <allow eavesdrop=\"true\"/>\n"
       "    <allow own=\"*\"/>\n"
-      "  </policy>\n"
-      "</busconfig>\n";
-  const bool written = write(file, kConfig, sizeof kConfig - 1) == ssize_t(sizeof kConfig - 1);
+      "  </policy>\n";
+  std::string text = kConfig;
+  if (desktop_services) text += "  <standard_session_servicedirs/>\n";
+  text += "</busconfig>\n";
+  const bool written = write(file, text.data(), text.size()) == ssize_t(text.size());
   close(file);
   int pipe_fds[2];
   if (written && pipe(pipe_fds) == 0) {

@@ -14,14 +14,16 @@ pid_t StartProgram(const char* const* argv);
 void EndProgram(pid_t pid);
 
 // A D-Bus session bus of the test program's own (dbus-daemon, with a configuration that lets
-// every connection own any name and starts no services), so that what the programs under test
+// every connection own any name), so that what the programs under test
 // do on "the session bus" (one Sonigraf a session, the desktop's portals) stays among them,
 // whatever else runs on the machine. The daemon tells its address through a pipe
 // (--print-address), as Xvfb tells its display.
 class PrivateBus {
  public:
-  // Starts the daemon; address() is empty when it could not be started.
-  PrivateBus();
+  // Starts the daemon; address() is empty when it could not be started. With
+  // `desktop_services` the bus starts the installed session services when they are asked for,
+  // as a desktop's bus does (xfwm4 reads its settings from xfconfd, started so).
+  explicit PrivateBus(bool desktop_services = false);
   // Ends the daemon.
   ~PrivateBus();
   PrivateBus(const PrivateBus&) = delete;
