@@ -52,7 +52,7 @@ void TextReader::Read() {
     return;
   }
   if (waiting_) return;  // shown as soon as it can be
-  if (Start()) show_window_ = true;
+  Start(/*for_window=*/true);
 }
 
 void TextReader::ReadForLines() {
@@ -68,21 +68,27 @@ void TextReader::ReadForLines() {
     return;
   }
   if (waiting_) return;
-  if (Start()) to_line_ = true;
+  Start(/*for_window=*/false);
 }
 
-bool TextReader::Start() {
+void TextReader::Start(bool for_window) {
+  show_window_ = for_window;
+  to_line_ = !for_window;
+  // A page that holds its text is read at once, from the text it holds.
+  if (current_page_text) {
+    Finish(reading_->Adopt(PageTextFound()));
+    return;
+  }
   const std::vector<std::string> missing =
       MissingTextLanguages(TextLanguageCodes(kDefaultTextLanguage));
   if (!missing.empty()) {
+    show_window_ = to_line_ = false;
     window_.ShowError(MissingLanguageText(missing.front()) + "\n");
-    return false;
+    return;
   }
-  show_window_ = to_line_ = false;
   reading_->Start(*current_image, current_resolution, current_image_name);
   window_.Say(kReadingText);
   progress_.start();
-  return true;
 }
 
 bool TextReader::Stop() {
@@ -93,25 +99,45 @@ bool TextReader::Stop() {
 }
 
 void TextReader::PictureOpened() {
-  reading_->Forget();
+  reading_->PictureOpened(current_document, current_page);
   progress_.stop();
   waiting_.reset();
   show_window_ = to_line_ = false;
+  // A page that holds its text is read as it opens; a page read before has its text back. Its
+  // cells say their words at once.
+  if (!reading_->kept() && current_page_text) reading_->Adopt(PageTextFound());
+  if (reading_->kept() && reading_->kept()->outcome == TextOutcome::kRead) {
+    window_.Picture()->SetText(reading_->kept()->lines);
+  }
+}
+
+TextReading::Found TextReader::PageTextFound() const {
+  TextReading::Found found;
+  found.name = current_image_name;
+  found.outcome = TextOutcome::kRead;
+  found.text = current_page_text->text;
+  found.lines = current_page_text->lines;
+  found.mean_confidence = 100;
+  return found;
 }
 
 void TextReader::Ended() {
   std::optional<TextReading::Found> found = reading_->TakeEnded();
   if (!found) return;  // an abandoned reading, or one still running
   progress_.stop();
+  Finish(*found);
+}
+
+void TextReader::Finish(const TextReading::Found& found) {
   // The picture's cells say their words from now on.
-  if (found->outcome == TextOutcome::kRead) window_.Picture()->SetText(found->lines);
+  if (found.outcome == TextOutcome::kRead) window_.Picture()->SetText(found.lines);
   const bool to_line = std::exchange(to_line_, false);
-  if (to_line && !std::exchange(show_window_, false) && HasText(found->text)) {
+  if (to_line && !std::exchange(show_window_, false) && HasText(found.text)) {
     window_.Picture()->ToLine(true);
     return;
   }
   show_window_ = false;
-  Show(*found);
+  Show(found);
 }
 
 bool TextReader::SomethingInTheWay() const {

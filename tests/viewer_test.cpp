@@ -97,6 +97,8 @@ TEST_F(Viewer, TheMenuIsLaidOutWithItsMnemonicsAndIds) {
       "&File/&Open 40001",
       "&File/&Paste picture\tCtrl+V 40036",
       "&File/Take screens&hot 40037",
+      "&File/Next pa&ge\tCtrl+Page Down 40040",
+      "&File/Pre&vious page\tCtrl+Page Up 40041",
       "&File/Save &sound as… 40030",
       "&File/Save p&icture as… 40038",
       "&File/-",
@@ -915,8 +917,8 @@ TEST_F(Viewer, TheOpenDialogTakesATypedNameAndLeavesTheFolder) {
   });
   EXPECT_EQ(started_in, folder);
   EXPECT_EQ(mode, QFileDialog::AnyFile);
-  EXPECT_EQ(filters, (QStringList{"Pictures (*.jpg *.jpeg *.png *.gif *.webp *.heic *.heif *.avif "
-                                  "*.tif *.tiff *.bmp *.tga)",
+  EXPECT_EQ(filters, (QStringList{"Pictures and documents (*.jpg *.jpeg *.png *.gif *.webp *.heic "
+                                  "*.heif *.avif *.tif *.tiff *.bmp *.tga *.pdf)",
                                   "All files (*)"}));
   EXPECT_EQ(listed, (QStringList{"Cat.JPG", "IMG_0001.HEIC", "Shot.PNG", "anim.gif", "b.tga",
                                  "fax.tiff", "new.avif", "old.Bmp", "photo.jpeg", "scan.TIF",

@@ -12,6 +12,9 @@ enum CommandId : int {
   kPasteCommand = 40036,
   kScreenshotCommand = 40037,
   kSavePictureCommand = 40038,
+  // The File menu's pages of a document.
+  kNextPageCommand = 40040,
+  kPreviousPageCommand = 40041,
   kSaveCommand = 40019,
   // The Sound menu: listening to the current picture.
   kPlayCommand = 40020,

@@ -55,9 +55,21 @@ bool TextReading::Stop() {
   return true;
 }
 
-void TextReading::Forget() {
+void TextReading::PictureOpened(const DocumentPtr& document, int page) {
   Stop();
+  if (document == nullptr || document != document_) pages_.clear();
+  document_ = document;
+  page_ = page;
+  const auto found = pages_.find(page);
   kept_.reset();
+  if (found != pages_.end()) kept_ = found->second;
+}
+
+const TextReading::Found& TextReading::Adopt(Found found) {
+  Stop();
+  pages_[page_] = found;
+  kept_ = std::move(found);
+  return *kept_;
 }
 
 void TextReading::JoinEnded() {
@@ -84,6 +96,9 @@ std::optional<TextReading::Found> TextReading::TakeEnded() {
               recognition.faults()};
   current_.reset();
   // A reading Tesseract could not make is not kept: Read text tries again.
-  if (found.outcome == TextOutcome::kRead) kept_ = found;
+  if (found.outcome == TextOutcome::kRead) {
+    kept_ = found;
+    pages_[page_] = found;
+  }
   return found;
 }
