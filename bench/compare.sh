@@ -3,7 +3,8 @@
 # 4000 x 3000 picture (12 million pixels):
 #   - on the colour JPEG (4:2:0, quality 90), with djpeg decoding it to /dev/null, the
 #     decoder's own floor: the render tool writing its WAV to standard output (/dev/null) and
-#     to a file, and its scan (--style scan) to standard output;
+#     to a file, and its scan (--style scan) to standard output, as it always was (the light
+#     parts) and with the outlines, which cost a little more arithmetic on the scan's grid;
 #   - on the same picture as an uncompressed Targa file, with cat reading it to /dev/null;
 #   - with the pipeline a user might pick instead: ImageMagick's convert turning the JPEG into
 #     16-bit grey samples, piped into SoX to make a WAV.
@@ -12,7 +13,8 @@
 # RUNS times each; wall times are medians. Peak memory is the largest resident size
 # /usr/bin/time saw over the runs (for the pipeline, its larger process).
 #
-#   bench/compare.sh [BUILD_DIR] [RUNS]      (defaults: build, 9; TEXT_RUNS=5 for the text)
+#   bench/compare.sh [BUILD_DIR] [RUNS]      (defaults: build, 9; TEXT_RUNS=5 for the text;
+#                                            BASELINE_TEXT=an earlier sonigraf-text to time too)
 set -euo pipefail
 build=${1:-build}
 runs=${2:-9}
@@ -46,11 +48,13 @@ measure() {
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 largest() { printf '%s\n' "$@" | sort -n | tail -n 1; }
 
-names=(render-jpeg render-jpeg-file render-scan djpeg render-targa cat-targa pipeline)
+names=(render-jpeg render-jpeg-file render-scan render-outlines djpeg render-targa cat-targa
+       pipeline)
 declare -A command=(
   [render-jpeg]="'$render' '$jpeg' - >/dev/null"
   [render-jpeg-file]="'$render' '$jpeg' '$work/out.wav'"
   [render-scan]="'$render' --style scan '$jpeg' - >/dev/null"
+  [render-outlines]="'$render' --style scan --emphasis outlines '$jpeg' - >/dev/null"
   [djpeg]="/usr/bin/djpeg -outfile /dev/null '$jpeg'"
   [render-targa]="'$render' '$targa' - >/dev/null"
   [cat-targa]="cat '$targa' >/dev/null"
@@ -78,12 +82,13 @@ for name in "${names[@]}"; do
     "$(awk -v kb="${peak[$name]}" 'BEGIN { printf "%.1f", kb / 1024 }')" "${times[$name]}"
 done
 awk -v r="${med[render-jpeg]}" -v rf="${med[render-jpeg-file]}" -v d="${med[djpeg]}" \
-  -v s="${med[render-scan]}" \
+  -v s="${med[render-scan]}" -v o="${med[render-outlines]}" \
   -v t="${med[render-targa]}" -v c="${med[cat-targa]}" -v p="${med[pipeline]}" \
   -v kb="${peak[render-jpeg]}" -v f="$jpeg_bytes" -v n="$pixels" 'BEGIN {
     printf "render JPEG to - / djpeg:      %.2f\n", r / d
     printf "render JPEG to a file / djpeg: %.2f\n", rf / d
     printf "render scan of the JPEG / djpeg: %.2f\n", s / d
+    printf "render outlines / scan:         %.2f\n", o / s
     printf "render Targa / cat:            %.2f\n", t / c
     printf "render JPEG / pipeline:        %.2f\n", r / p
     printf "render peak memory on the JPEG: %.2f bytes a pixel beyond the file\n",
@@ -114,6 +119,27 @@ for threads in 1 all; do
     text_names+=("sonigraf-text-$picture-$threads" "tesseract-$picture-$threads")
   done
 done
+# A 1280 x 800 screenshot of real programs' windows (the one tests/text_screen_test.cpp reads,
+# taken on a desktop of its own), read label by label, on one thread; with BASELINE_TEXT naming
+# another sonigraf-text (an earlier build), that one is timed too, in turn with the others, on
+# the windows, the photographed page and the 1920 x 1080 screenshot.
+screen_test="$build/tests/text_screen_tests"
+if [[ -x "$screen_test" ]] &&
+  SONIGRAF_SCREENSHOT="$work/windows.png" "$screen_test" \
+    --gtest_filter=RealWindows.EveryWordOnTheScreenIsRead >/dev/null 2>&1; then
+  text_command[sonigraf-text-windows.png-1]="OMP_THREAD_LIMIT=1 '$text' '$work/windows.png' >'$work/ours.txt' 2>/dev/null"
+  text_command[tesseract-windows.png-1]="OMP_THREAD_LIMIT=1 /usr/bin/tesseract '$work/windows.png' - >'$work/theirs.txt' 2>/dev/null"
+  text_names+=(sonigraf-text-windows.png-1 tesseract-windows.png-1)
+else
+  echo "compare: no screenshot of real windows (the screen test needs xvfb, xfwm4, zenity...)" >&2
+fi
+if [[ -n "${BASELINE_TEXT:-}" ]]; then
+  for picture in windows.png page.jpg screenshot.png; do
+    [[ $picture == windows.png && ! -f "$work/windows.png" ]] && continue
+    text_command[baseline-$picture-1]="OMP_THREAD_LIMIT=1 '$BASELINE_TEXT' '$work/$picture' >/dev/null 2>&1"
+    text_names+=("baseline-$picture-1")
+  done
+fi
 # How the page lies, on one thread: the straight page goes to Tesseract untouched (the same
 # text as the command's), the turned one is found, turned back and read, and the wall, with no
 # text, is refused.
@@ -130,8 +156,9 @@ for ((i = 0; i < text_runs; ++i)); do
     read -r ms kb < <(measure "${text_command[$name]}")
     text_times[$name]+="$ms "
     text_memory[$name]+="$kb "
-    # The tilted photo is turned upright before it is read; the others are read as they are.
-    if [[ $name == tesseract-* && $name != *page.jpg* ]] &&
+    # The tilted photo is turned upright before it is read, the screenshots label by label;
+    # the others are read as they are.
+    if [[ $name == tesseract-* && $name != *page.jpg* && $name != *.png* ]] &&
       ! cmp -s "$work/ours.txt" "$work/theirs.txt"; then
       echo "compare: sonigraf-text and tesseract read ${name#tesseract-} differently" >&2
     fi
@@ -158,6 +185,17 @@ for threads in 1 all; do
         'BEGIN { printf "sonigraf-text / tesseract, %-28s %.2f\n", what ":", s / t }'
   done
 done
+if [[ -n "${text_med[sonigraf-text-windows.png-1]:-}" ]]; then
+  awk -v s="${text_med[sonigraf-text-windows.png-1]}" -v t="${text_med[tesseract-windows.png-1]}" \
+    'BEGIN { printf "real windows 1280 x 800, sonigraf-text / tesseract: %.2f\n", s / t }'
+fi
+if [[ -n "${BASELINE_TEXT:-}" ]]; then
+  for picture in windows.png page.jpg screenshot.png; do
+    [[ -n "${text_med[baseline-$picture-1]:-}" ]] || continue
+    awk -v s="${text_med[sonigraf-text-$picture-1]}" -v b="${text_med[baseline-$picture-1]}" \
+        -v what="$picture" 'BEGIN { printf "sonigraf-text / baseline, %-23s %.2f\n", what ":", s / b }'
+  done
+fi
 awk -v s="${text_med[sonigraf-text-straight.jpg-1]}" -v t="${text_med[tesseract-straight.jpg-1]}" \
     -v u="${text_med[sonigraf-text-turned.jpg-1]}" -v w="${text_med[sonigraf-text-wall.jpg-1]}" \
     -v x="${text_med[tesseract-wall.jpg-1]}" 'BEGIN {

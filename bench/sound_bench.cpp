@@ -10,8 +10,10 @@
 //   BM_Scan/<width>                    the widest scan's samples from its amplitudes: 176 columns
 //                                      of 64 rows at 44100, 121,264 samples (aim: 10 ms), at
 //                                      each vector width (0 plain, 1 AVX2)
-//   BM_ScanOfThePicture                the scan sound of the 4000 x 3000 picture in memory:
-//                                      scaling it to 85 x 64, then the samples
+//   BM_ScanOfThePicture/<emphasis>     the scan sound of the 4000 x 3000 picture in memory:
+//                                      scaling it to 85 x 64, then the samples, with each
+//                                      emphasis (0 light parts, 1 dark parts, 2 outlines)
+//   BM_Emphasis/<emphasis>             the widest scan's grid (176 x 64) given an emphasis
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -78,6 +80,14 @@ BENCHMARK(BM_MixSecond)
     ->Arg(22050)
     ->Unit(benchmark::kMicrosecond);
 
+// Random amplitudes for the widest scan's grid, from black to white's luminance (31518 / 30600).
+std::vector<double> WidestGrid(const ScanShape& shape, uint32_t seed) {
+  std::vector<double> amplitudes(size_t(shape.columns) * size_t(shape.rows));
+  std::mt19937 random(seed);
+  for (double& a : amplitudes) a = double(random() % 31519) / 30600;
+  return amplitudes;
+}
+
 void BM_Scan(benchmark::State& state) {
   const VectorWidth width = state.range(0) == 0 ? VectorWidth::kPlain : VectorWidth::kAvx2;
   if (UseVectorWidth(width) != width) {
@@ -85,9 +95,7 @@ void BM_Scan(benchmark::State& state) {
     return;
   }
   const ScanShape shape = ScanShapeFor(kScanColumns, kScanRows, 44100);
-  std::vector<double> amplitudes(size_t(shape.columns) * size_t(shape.rows));
-  std::mt19937 random(5);
-  for (double& a : amplitudes) a = double(random() % 31519) / 30600;
+  const std::vector<double> amplitudes = WidestGrid(shape, 5);
   std::vector<uint16_t> out(shape.length());
   for (auto _ : state) {
     SynthesizeScan(amplitudes.data(), shape, 44100, out.data());
@@ -101,11 +109,34 @@ void BM_ScanOfThePicture(benchmark::State& state) {
   const Image& image = BenchPicture();
   Preferences preferences;
   preferences.style = kStyleScan;
+  preferences.emphasis = int32_t(state.range(0));
   for (auto _ : state) {
     PictureSound sound = MakePictureSound(image, preferences);
     benchmark::DoNotOptimize(sound.samples.get());
   }
 }
-BENCHMARK(BM_ScanOfThePicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanOfThePicture)
+    ->ArgName("emphasis")
+    ->Arg(kEmphasisLight)
+    ->Arg(kEmphasisDark)
+    ->Arg(kEmphasisOutlines)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Emphasis(benchmark::State& state) {
+  const ScanShape shape = ScanShapeFor(kScanColumns, kScanRows, 44100);
+  const std::vector<double> amplitudes = WidestGrid(shape, 6);
+  std::vector<double> grid(amplitudes.size());
+  for (auto _ : state) {
+    grid = amplitudes;
+    EmphasizeScan(grid.data(), shape, int32_t(state.range(0)));
+    benchmark::DoNotOptimize(grid.data());
+  }
+}
+BENCHMARK(BM_Emphasis)
+    ->ArgName("emphasis")
+    ->Arg(kEmphasisLight)
+    ->Arg(kEmphasisDark)
+    ->Arg(kEmphasisOutlines)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -20,7 +20,9 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <string>
 
+#include "image/heif_extent.h"
 #include "image/pixel_words.h"
 
 namespace {
@@ -132,14 +134,14 @@ uint32_t BigEndian32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-// The longest side libheif may decode for a picture whose longest declared side is `side`:
-// that side, rounded up to whole 64-pixel blocks (coded pictures are whole blocks of their codec,
-// and libheif's own writer codes a picture of 24 x 16 as a 64 x 64 tile, cropped), and at least
-// 512, the tiles phones store their photos in (a grid's last tiles reach past its edge), plus
-// one, as a canvas side must be below the limit.
+// The longest side decoded for a picture whose longest declared side is `side`: that side,
+// rounded up to whole 64-pixel blocks (coded pictures are whole blocks of their codec, and
+// libheif's own writer codes a picture of 24 x 16 as a 64 x 64 tile, cropped), and at least
+// 512, the tiles phones store their photos in (a grid's last tiles reach past its edge).
+// libheif's own limit is one more, as a canvas side must be below it.
 int DecodedSideLimit(int side) {
   constexpr int kBlock = 64, kTile = 512;
-  return std::min(std::max((side + kBlock - 1) / kBlock * kBlock, kTile), kMaxHeifSide) + 1;
+  return std::min(std::max((side + kBlock - 1) / kBlock * kBlock, kTile), kMaxHeifSide);
 }
 
 bool Fits(int64_t width, int64_t height) {
@@ -194,12 +196,25 @@ bool HeifRows::Open(const uint8_t* data, size_t size) {
   // description states, and each coded picture the size its codec's headers state, whatever the
   // declared sizes say. A file of a few hundred bytes declaring 24 x 16 pixels can hold a grid
   // canvas of 6144 x 4096, or a tile whose HEVC headers state 12288 x 12288, which libde265
-  // then decodes whole, for seconds, before the grid is cropped to 24 x 16. libheif checks both
-  // against its size limit before decoding anything (a canvas side must be below it, a coded side
-  // at most it), so the limit, set now that the file is read, ties them to the declared size.
-  heif->context_set_maximum_image_size_limit(
-      context.get(),
-      DecodedSideLimit(std::max({stored_width, stored_height, shown_width, shown_height})));
+  // then decodes whole, for seconds, before the grid is cropped to 24 x 16. Both are read from
+  // the file here, before anything is decoded (image/heif_extent.h): libheif 1.15 as Debian 12
+  // released it checks a grid's canvas against its size limit, but a coded picture only since its
+  // security update 1.15.1-1+deb12u2. The limit, set now that the file is read, ties what libheif
+  // checks to the declared size too.
+  const int declared_side = std::max({stored_width, stored_height, shown_width, shown_height});
+  heif->context_set_maximum_image_size_limit(context.get(), DecodedSideLimit(declared_side) + 1);
+  std::string why;
+  switch (HeifDecodes(data, size, uint32_t(DecodedSideLimit(declared_side)), &why)) {
+    case kWithin:
+      break;
+    case kBeyond:
+      std::fprintf(stderr, "HEIF error: %s in a picture of %d x %d\n", why.c_str(), shown_width,
+                   shown_height);
+      return false;
+    case kUnreadable:
+      std::fprintf(stderr, "HEIF error: %s\n", why.c_str());
+      return false;
+  }
 
   alpha_ = heif->image_handle_has_alpha_channel(primary) != 0;
   const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(

@@ -10,7 +10,9 @@
 // small file may declare a huge picture, and decoding it would take that memory first. Nor may
 // the file hold more than it declares: a grid canvas, or a picture its codec's headers state,
 // with a side beyond the longest declared side (rounded up to 64-pixel blocks, and at least 512,
-// as a grid's tiles may reach past its edge) is refused before anything is decoded.
+// as a grid's tiles may reach past its edge) is refused before anything is decoded, read from
+// the file by the loader itself (image/heif_extent.h), with "HEIF error: " and what was found on
+// the standard error stream.
 //
 // A file libheif cannot read or decode is refused, with "libheif error: " and libheif's own
 // words on the standard error stream.

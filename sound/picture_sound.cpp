@@ -35,8 +35,8 @@ bool MakePictureSound(RowSource& source, const Preferences& preferences, Picture
   if (preferences.style == kStyleScan) {
     ScanShape shape;
     Buffer<uint16_t> samples;
-    if (!BuildScan(source, preferences.channel, preferences.sample_rate, &shape, &samples,
-                   std::move(memory), memory_count)) {
+    if (!BuildScan(source, preferences.channel, preferences.emphasis, preferences.sample_rate,
+                   &shape, &samples, std::move(memory), memory_count)) {
       return false;
     }
     if (!samples) return true;  // no memory: no samples

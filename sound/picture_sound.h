@@ -45,7 +45,8 @@ PictureSize HeardSize(int32_t width, int32_t height, int32_t listening_size);
 
 // The sound of the picture whose rows `source` hands out, with the preferences' style and
 // channel; in the samples style also the listening size and direction, in the scan style the
-// sample rate (which sets how many samples a column lasts and the tones' steps). The loop mode,
+// emphasis and the sample rate (which sets how many samples a column lasts and the tones'
+// steps). The loop mode,
 // and in the samples style the rate, are how it is played, not what it is. Into `*sound`. `memory`
 // is used for the samples when it holds exactly as many as are heard. False when a row fails;
 // `*sound` is then empty.

@@ -1,4 +1,4 @@
-// The six playback preferences. The viewer's Preferences menu and settings file change
+// The playback preferences. The viewer's Preferences menu and settings file change
 // them; the sound output reads them whenever it rebuilds the sound.
 #pragma once
 
@@ -15,6 +15,10 @@ enum ListeningSize : int32_t { kSizeOriginal = 0, kSizeSmall = 1, kSizeMedium = 
 // which pitch tells height (sound/scan.h). Direction and listening size belong to the samples
 // style; the scan has its own size.
 enum SoundStyle : int32_t { kStyleSamples = 0, kStyleScan = 1 };
+// What the scan makes loud (sound/scan.h): the light parts of the picture, as it always did; the
+// dark parts, for lines and text on white; or the outlines, where the picture changes, for
+// photos. The samples style hears every pixel whatever the emphasis.
+enum Emphasis : int32_t { kEmphasisLight = 0, kEmphasisDark = 1, kEmphasisOutlines = 2 };
 
 struct Preferences {
   int32_t sample_rate = 44100;  // 11025, 22050 or 44100 samples per second
@@ -23,6 +27,7 @@ struct Preferences {
   int32_t loop_mode = kLoopOff;
   int32_t listening_size = kSizeOriginal;
   int32_t style = kStyleSamples;
+  int32_t emphasis = kEmphasisLight;
 };
 
 // The program-wide preferences, at their defaults until the settings file is read.

@@ -147,6 +147,53 @@ double ScanAmplitude(uint32_t pixel, int32_t channel) {
   return v / kFullScale;
 }
 
+namespace {
+
+// Outlines: the edge strength m of every cell, then each kept as m / M or silenced.
+void Outline(double* amplitudes, int32_t rows, int32_t columns) {
+  const std::vector<double> g(amplitudes, amplitudes + size_t(rows) * size_t(columns));
+  // g(i, j), the border repeated outward.
+  auto at = [&](int32_t i, int32_t j) {
+    i = std::clamp(i, 0, rows - 1);
+    j = std::clamp(j, 0, columns - 1);
+    return g[size_t(i) * size_t(columns) + size_t(j)];
+  };
+  double largest = 0.0;
+  for (int32_t i = 0; i < rows; ++i) {
+    for (int32_t j = 0; j < columns; ++j) {
+      const double gx = (at(i - 1, j + 1) + 2 * at(i, j + 1) + at(i + 1, j + 1)) -
+                        (at(i - 1, j - 1) + 2 * at(i, j - 1) + at(i + 1, j - 1));
+      const double gy = (at(i + 1, j - 1) + 2 * at(i + 1, j) + at(i + 1, j + 1)) -
+                        (at(i - 1, j - 1) + 2 * at(i - 1, j) + at(i - 1, j + 1));
+      const double m = std::sqrt(gx * gx + gy * gy) / 4;
+      amplitudes[size_t(i) * size_t(columns) + size_t(j)] = m;
+      largest = std::max(largest, m);
+    }
+  }
+  const size_t count = size_t(rows) * size_t(columns);
+  for (size_t k = 0; k < count; ++k) {
+    const double m = amplitudes[k];
+    amplitudes[k] = largest > 0.0 && m >= largest / 4 ? m / largest : 0.0;
+  }
+}
+
+}  // namespace
+
+void EmphasizeScan(double* amplitudes, const ScanShape& shape, int32_t emphasis) {
+  const size_t count = size_t(shape.rows) * size_t(shape.columns);
+  if (count == 0) return;
+  switch (emphasis) {
+    case kEmphasisDark:
+      for (size_t k = 0; k < count; ++k) amplitudes[k] = std::max(0.0, 1.0 - amplitudes[k]);
+      break;
+    case kEmphasisOutlines:
+      Outline(amplitudes, shape.rows, shape.columns);
+      break;
+    default:  // the light parts: the amplitudes as they are
+      break;
+  }
+}
+
 void SynthesizeScan(const double* amplitudes, const ScanShape& shape, int32_t rate, uint16_t* out) {
   if (shape.length() == 0) return;
   const int groups_count = (shape.rows + kLanes - 1) / kLanes;
@@ -182,7 +229,7 @@ void SynthesizeScan(const double* amplitudes, const ScanShape& shape, int32_t ra
   }
 }
 
-bool BuildScan(RowSource& source, int32_t channel, int32_t rate, ScanShape* shape,
+bool BuildScan(RowSource& source, int32_t channel, int32_t emphasis, int32_t rate, ScanShape* shape,
                Buffer<uint16_t>* samples, Buffer<uint16_t> memory, size_t memory_count) {
   *shape = ScanShapeFor(source.width(), source.height(), rate);
   const size_t count = shape->length();
@@ -212,6 +259,7 @@ bool BuildScan(RowSource& source, int32_t channel, int32_t rate, ScanShape* shap
           ScanAmplitude(pixels_row[j], channel);
     }
   }
+  EmphasizeScan(amplitudes.data(), *shape, emphasis);
   SynthesizeScan(amplitudes.data(), *shape, rate, samples->get());
   return true;
 }

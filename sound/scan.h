@@ -2,12 +2,30 @@
 // at a time; every row of the picture is a tone, higher for rows nearer the top, as loud as that
 // row's pixel in the column being heard. So pitch tells height and time tells left to right.
 //
-// The sound, for a picture, the channel and the sample rate R (11025, 22050 or 44100):
+// The sound, for a picture, the channel, the emphasis and the sample rate R (11025, 22050 or
+// 44100):
 // 1. The picture is scaled to fit inside kScanColumns x kScanRows (176 x 64) by FitInside and
 //    the area average of image/scale.h (never enlarged): W columns and H rows.
 // 2. Each scaled pixel has the value v the samples style gives it (its red, green or blue value
 //    times 120, or its luminance ((blue*Wb + green*Wg) + red*Wr) * 120; sound/waveform.h), and
-//    the amplitude a = v / 30600.
+//    the amplitude a = v / 30600: a(i, j) for row i (0 the top) and column j (0 the left).
+//    The emphasis (sound/preferences.h) then says what is loud, and from step 5 on a(i, j)
+//    stands for the amplitude a'(i, j) it gives:
+//    - Light parts: a' = a. The light parts are loud, the dark silent.
+//    - Dark parts: a' = max(0, 1 - a). Black is loud, white silent: lines and text on a white
+//      page stand out from it. The luminance weights add up to 1.03, so a white pixel's a is
+//      1.03; the max keeps such pixels silent rather than at 3 percent.
+//    - Outlines: loud where the picture changes, silent where it is even. g = a on the grid,
+//      its border rows and columns repeated outward (g(-1, j) = g(0, j), g(H, j) = g(H-1, j),
+//      g(i, -1) = g(i, 0), g(i, W) = g(i, W-1)); for each cell
+//      gx = (g(i-1,j+1) + 2 g(i,j+1) + g(i+1,j+1)) - (g(i-1,j-1) + 2 g(i,j-1) + g(i+1,j-1)),
+//      gy = (g(i+1,j-1) + 2 g(i+1,j) + g(i+1,j+1)) - (g(i-1,j-1) + 2 g(i-1,j) + g(i-1,j+1)),
+//      m(i, j) = sqrt(gx * gx + gy * gy) / 4
+//      (a change from 0 to 1 across a straight edge gives m = 1 beside it). With M the largest
+//      m over the grid, a'(i, j) = m(i, j) / M where m(i, j) >= M / 4, and 0 elsewhere: the
+//      strongest edges at full level, the faint ones silent. When M = 0 (a picture of one
+//      colour) every a' is 0 and the scan is silent.
+//    In double precision, each sum taken left to right as written.
 // 3. A column lasts L = floor(R / 64) samples (172, 344 or 689), so the sound has W * L samples.
 //    Sample k (0 <= k < W * L) lies in column j = floor(k / L), at u = k - j * L within it.
 // 4. Row i (0 the top) sounds at f_i = 500 * 10^((H - 1 - i) / (H - 1)) Hz when H > 1: 5000 Hz
@@ -62,13 +80,18 @@ double ScanRowFrequency(int32_t row, int32_t rows);
 // luminance).
 double ScanAmplitude(uint32_t pixel, int32_t channel);
 
+// Gives the amplitudes of a scan's grid (shape.rows x shape.columns, row by row: a(i, j) at
+// i * columns + j) the emphasis `emphasis` of step 2, in place. Light parts, and any code that is
+// no emphasis, leave them as they are.
+void EmphasizeScan(double* amplitudes, const ScanShape& shape, int32_t emphasis);
+
 // Writes the shape.length() samples of a scan whose amplitudes are `amplitudes` (shape.rows x
 // shape.columns, row by row: a(i, j) at i * columns + j) at `rate` into `out`.
 void SynthesizeScan(const double* amplitudes, const ScanShape& shape, int32_t rate, uint16_t* out);
 
-// The scan of the picture whose rows `source` hands out, for `channel` at `rate`, into
-// `*samples` (`*shape` says its size). `memory` is used for the samples when it holds exactly as
-// many. False when a row fails; a lack of memory gives true with null samples.
-bool BuildScan(RowSource& source, int32_t channel, int32_t rate, ScanShape* shape,
+// The scan of the picture whose rows `source` hands out, for `channel` with `emphasis` at `rate`,
+// into `*samples` (`*shape` says its size). `memory` is used for the samples when it holds
+// exactly as many. False when a row fails; a lack of memory gives true with null samples.
+bool BuildScan(RowSource& source, int32_t channel, int32_t emphasis, int32_t rate, ScanShape* shape,
                Buffer<uint16_t>* samples, Buffer<uint16_t> memory = nullptr,
                size_t memory_count = 0);

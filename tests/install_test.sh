@@ -178,6 +178,12 @@ check_package() {
   done
   ! grep -E -- '-dev$|gtest|gmock|benchmark|clang|cmake|^g\+\+' <<<"$depends" ||
     fail "Depends has packages for building or testing"
+  # The HEIF decoders at the security updates that mend their handling of hostile files.
+  local versioned
+  versioned=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//')
+  for package in "libheif1 (>= 1.15.1-1+deb12u3)" "libde265-0 (>= 1.0.11-1+deb12u4)"; do
+    grep -qxF "$package" <<<"$versioned" || fail "Depends lacks $package"
+  done
 
   local files
   files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort)

@@ -132,11 +132,15 @@ TEST_F(RenderTool, StyleScanWritesTheScan) {
   ASSERT_TRUE(WriteFileBytes(dir_.File("photo.tga"), EncodeTarga(*photo)));
   struct Case {
     const char* args;
-    int32_t rate, channel;
+    int32_t rate, channel, emphasis;
   } cases[] = {
-      {"--style scan", 44100, kLuminance},
+      {"--style scan", 44100, kLuminance, kEmphasisLight},
       // Direction and size belong to the samples style: they change nothing here.
-      {"--style scan --rate 11025 --channel red --direction normal --size small", 11025, kRed},
+      {"--style scan --rate 11025 --channel red --direction normal --size small", 11025, kRed,
+       kEmphasisLight},
+      {"--style scan --emphasis light", 44100, kLuminance, kEmphasisLight},
+      {"--style scan --emphasis dark --channel blue", 44100, kBlue, kEmphasisDark},
+      {"--emphasis outlines --rate 22050 --style scan", 22050, kLuminance, kEmphasisOutlines},
   };
   for (const Case& c : cases) {
     const RunResult run =
@@ -145,16 +149,20 @@ TEST_F(RenderTool, StyleScanWritesTheScan) {
     ImageRows rows(*photo);
     ScanShape shape;
     SampleBlock block;
-    ASSERT_TRUE(BuildScan(rows, c.channel, c.rate, &shape, &block.samples));
+    ASSERT_TRUE(BuildScan(rows, c.channel, c.emphasis, c.rate, &shape, &block.samples));
     block.count = shape.length();
     EXPECT_EQ(block.count, 90u * size_t(c.rate / 64));  // 700 x 500 scans as 90 x 64
     ExpectWav(ReadFileBytes(dir_.File("o.wav")), block, uint32_t(c.rate));
   }
-  // The default style is the samples.
-  ASSERT_EQ(
-      Render(dir_, "--style samples " + dir_.File("pic.tga") + " " + dir_.File("o.wav")).status, 0);
-  ExpectWav(ReadFileBytes(dir_.File("o.wav")), BuildWaveform(*picture_, kLuminance, kAlternate),
-            44100);
+  // The default style is the samples, which the emphasis does not change.
+  for (const char* args : {"--style samples", "--emphasis outlines"}) {
+    ASSERT_EQ(
+        Render(dir_, std::string(args) + " " + dir_.File("pic.tga") + " " + dir_.File("o.wav"))
+            .status,
+        0);
+    ExpectWav(ReadFileBytes(dir_.File("o.wav")), BuildWaveform(*picture_, kLuminance, kAlternate),
+              44100);
+  }
 }
 
 TEST_F(RenderTool, DashWritesToStandardOutput) {
@@ -325,6 +333,9 @@ TEST_F(RenderTool, BadUsageExitsWithTwo) {
       "--size " + pic + " o.wav",
       "--style sweep " + pic + " o.wav",
       "--style " + pic + " o.wav",
+      "--style scan --emphasis edges " + pic + " o.wav",
+      "--style scan --emphasis " + pic + " o.wav",
+      "--emphasis Dark " + pic + " o.wav",
       "--loud " + pic + " o.wav",
       "-x " + pic + " o.wav",
       pic + " a.wav b.wav",

@@ -11,32 +11,31 @@
 
 #include "image/writers/targa_write.h"
 #include "tests/support/test_support.h"
+#include "viewer/preference_table.h"
 
 namespace {
 
-struct Prefs {
-  int32_t sample_rate, channel, direction, loop_mode, listening_size, style = kStyleSamples;
-};
+// The preferences as one number a group, in the table's order: the settings file's lines.
+using Prefs = std::vector<int32_t>;
 
-Prefs Of(const Preferences& p) {
-  return {p.sample_rate, p.channel, p.direction, p.loop_mode, p.listening_size, p.style};
+Prefs Of(const Preferences& preferences) {
+  Prefs values;
+  for (const PreferenceGroup& group : kPreferenceGroups) values.push_back(preferences.*group.field);
+  return values;
 }
 
-bool operator==(const Prefs& a, const Prefs& b) {
-  return a.sample_rate == b.sample_rate && a.channel == b.channel && a.direction == b.direction &&
-         a.loop_mode == b.loop_mode && a.listening_size == b.listening_size && a.style == b.style;
-}
-
-std::ostream& operator<<(std::ostream& out, const Prefs& p) {
-  return out << "{" << p.sample_rate << ", " << p.channel << ", " << p.direction << ", "
-             << p.loop_mode << ", " << p.listening_size << ", " << p.style << "}";
+// `first` for the first groups, the defaults for the rest.
+Prefs Padded(const Prefs& first) {
+  Preferences preferences;
+  for (size_t g = 0; g < first.size(); ++g) preferences.*kPreferenceGroups[g].field = first[g];
+  return Of(preferences);
 }
 
 std::string Text(const std::vector<uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-const Prefs kDefaults = {44100, 0, 1, 1, 0};
+const Prefs kDefaults = {};
 
 }  // namespace
 
@@ -48,7 +47,8 @@ TEST(ReadSettings, ReadsLineByLineAndStopsAtTheFirstUnreadableLine) {
     int fields;
     Prefs expected;
   } cases[] = {
-      {"all six", "22050\n2\n0\n4\n2\n1\n", 6, {22050, 2, 0, 4, 2, 1}},
+      {"all seven", "22050\n2\n0\n4\n2\n1\n2\n", 7, {22050, 2, 0, 4, 2, 1, 2}},
+      {"six, as saved before the emphasis", "22050\n2\n0\n4\n2\n1\n", 6, {22050, 2, 0, 4, 2, 1}},
       {"five, as saved before the style", "22050\n2\n0\n4\n2\n", 5, {22050, 2, 0, 4, 2, 0}},
       {"four, as saved before the size", "22050\n2\n0\n4\n", 4, {22050, 2, 0, 4, 0}},
       {"unknown rate", "8000\n", 1, {44100, 0, 1, 1, 0}},
@@ -76,22 +76,26 @@ TEST(ReadSettings, ReadsLineByLineAndStopsAtTheFirstUnreadableLine) {
       {"unknown style", "11025\n1\n0\n2\n3\n2\n", 6, {11025, 1, 0, 2, 3, 0}},
       {"negative style", "11025\n1\n0\n2\n3\n-1\n", 6, {11025, 1, 0, 2, 3, 0}},
       {"a word for the style", "11025\n1\n0\n2\n3\nscan\n", 5, {11025, 1, 0, 2, 3, 0}},
-      {"lines after the sixth", "11025\n1\n0\n2\n3\n1\n0\n", 6, {11025, 1, 0, 2, 3, 1}},
+      {"unknown emphasis", "11025\n1\n0\n2\n3\n1\n3\n", 7, {11025, 1, 0, 2, 3, 1, 0}},
+      {"negative emphasis", "11025\n1\n0\n2\n3\n1\n-2\n", 7, {11025, 1, 0, 2, 3, 1, 0}},
+      {"a word for the emphasis", "11025\n1\n0\n2\n3\n1\ndark\n", 6, {11025, 1, 0, 2, 3, 1}},
+      {"lines after the seventh", "11025\n1\n0\n2\n3\n1\n1\n2\n", 7, {11025, 1, 0, 2, 3, 1, 1}},
       {"empty", "", 0, kDefaults},
   };
   for (const Case& c : cases) {
     Preferences preferences;
     EXPECT_EQ(ReadSettings(c.text.data(), c.text.size(), &preferences), c.fields) << c.name;
-    EXPECT_EQ(Of(preferences), c.expected) << c.name;
+    EXPECT_EQ(Of(preferences), Padded(c.expected)) << c.name;
   }
 }
 
 TEST(ReadSettings, FieldsNotReadKeepTheirValues) {
-  Preferences preferences{22050, kBlue, kNormal, kLoopPingPong, kSizeMedium, kStyleScan};
+  Preferences preferences{22050,       kBlue,      kNormal,          kLoopPingPong,
+                          kSizeMedium, kStyleScan, kEmphasisOutlines};
   const std::string text = "11025\nx\n1\n1\n";
   EXPECT_EQ(ReadSettings(text.data(), text.size(), &preferences), 1);
-  EXPECT_EQ(Of(preferences),
-            (Prefs{11025, kBlue, kNormal, kLoopPingPong, kSizeMedium, kStyleScan}));
+  EXPECT_EQ(Of(preferences), (Prefs{11025, kBlue, kNormal, kLoopPingPong, kSizeMedium, kStyleScan,
+                                    kEmphasisOutlines}));
 }
 
 class SettingsFile : public ::testing::Test {
@@ -110,18 +114,19 @@ class SettingsFile : public ::testing::Test {
 TEST_F(SettingsFile, MissingFileSetsNothing) {
   Preferences preferences{22050, kRed, kNormal, kLoopNormal, kSizeSmall};
   EXPECT_EQ(ReadSettingsFile(File().c_str(), &preferences), 0);
-  EXPECT_EQ(Of(preferences), (Prefs{22050, kRed, kNormal, kLoopNormal, kSizeSmall}));
+  EXPECT_EQ(Of(preferences), Padded({22050, kRed, kNormal, kLoopNormal, kSizeSmall}));
 }
 
 TEST_F(SettingsFile, WritesOneLinePerFieldAndReadsThemBack) {
   ASSERT_TRUE(WriteFileBytes(File(), {'o', 'l', 'd', '\n'}));
-  const Preferences saved{11025, kGreen, kNormal, kLoopPingPong, kSizeLarge, kStyleScan};
+  const Preferences saved{11025,      kGreen,     kNormal,      kLoopPingPong,
+                          kSizeLarge, kStyleScan, kEmphasisDark};
   ASSERT_TRUE(WriteSettingsFile(File().c_str(), saved));
-  EXPECT_EQ(Text(ReadFileBytes(File())), "11025\n2\n0\n4\n3\n1\n");
+  EXPECT_EQ(Text(ReadFileBytes(File())), "11025\n2\n0\n4\n3\n1\n1\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"sonigraf.ini"});
 
   Preferences read;
-  EXPECT_EQ(ReadSettingsFile(File().c_str(), &read), 6);
+  EXPECT_EQ(ReadSettingsFile(File().c_str(), &read), 7);
   EXPECT_EQ(Of(read), Of(saved));
 }
 
@@ -160,6 +165,6 @@ TEST_F(SettingsFile, ALeftOverTemporaryIsReplaced) {
   const std::string temporary = File() + "." + std::to_string(long(getpid())) + ".tmp";
   ASSERT_TRUE(WriteFileBytes(temporary, {'x'}));
   ASSERT_TRUE(WriteSettingsFile(File().c_str(), Preferences{}));
-  EXPECT_EQ(Text(ReadFileBytes(File())), "44100\n0\n1\n1\n0\n0\n");
+  EXPECT_EQ(Text(ReadFileBytes(File())), "44100\n0\n1\n1\n0\n0\n0\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"sonigraf.ini"});
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "image/writers/targa_write.h"
+#include "sound/picture_sound.h"
 #include "sound/preferences.h"
 #include "sound/sound.h"
 #include "tests/support/viewer_harness.h"
@@ -158,6 +159,24 @@ TEST_F(Opening, EscapeAbandonsTheOpeningAndKeepsThePictureBefore) {
   // Escape with nothing opening says nothing of an opening.
   Press(Qt::Key_Escape);
   EXPECT_TRUE(spoken.Take().empty());
+}
+
+// The sound is made beside the window with the preferences of the moment the opening began; a
+// preference chosen meanwhile is what the picture is heard with.
+TEST_F(Opening, APreferenceChosenWhileAPictureLoadsIsHeard) {
+  const ImagePtr picture = Picture("photo.tga", 200, 100, 4);
+  window_->Action(40032)->trigger();  // S&can
+  StartHeldOpen("photo.tga");
+  window_->Action(40062)->trigger();  // &Outlines
+  held_.Release();
+  WaitForOpening();
+  ASSERT_NE(current_image, nullptr);
+  window_->PlayButton()->click();
+  const PictureSound sound = MakePictureSound(*picture, current_preferences);
+  ASSERT_EQ(sound.count, 128u * 689);  // 200 x 100 scans as 128 x 64
+  std::vector<int16_t> expected;
+  for (size_t i = 0; i < 4000; ++i) expected.push_back(int16_t(int(sound.samples[i]) - 32768));
+  EXPECT_EQ(Heard(4000), expected);
 }
 
 TEST_F(Opening, AnotherPictureAbandonsTheOpeningInProgress) {

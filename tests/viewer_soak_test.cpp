@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "image/jpeg.h"
@@ -159,8 +160,9 @@ class ViewerSoak : public Viewer {
   // own rate.
   const std::vector<int16_t>& SoundOfGood(const GoodPicture& good) {
     const Preferences& p = current_preferences;
-    const auto key = std::make_tuple(good.name, p.channel, p.direction, p.listening_size, p.style,
-                                     p.sample_rate);
+    std::vector<int32_t> values;
+    for (const PreferenceGroup& group : kPreferenceGroups) values.push_back(p.*group.field);
+    const auto key = std::make_pair(good.name, values);
     auto found = sounds_.find(key);
     if (found == sounds_.end()) {
       const PictureSound sound = MakePictureSound(*good.image, p);
@@ -288,18 +290,17 @@ class ViewerSoak : public Viewer {
   }
 
   std::vector<GoodPicture> goods_;
-  std::map<std::tuple<std::string, int32_t, int32_t, int32_t, int32_t, int32_t>,
-           std::vector<int16_t>>
-      sounds_;
+  // By the picture and every preference.
+  std::map<std::pair<std::string, std::vector<int32_t>>, std::vector<int16_t>> sounds_;
 };
 
 }  // namespace
 
 // Hundreds of openings of good and bad files, by the Open command and by drops, every
-// preference changed while the sound plays (the scan style last, so the rounds go on in it),
-// Play, Stop, Pause and the moves pressed hundreds of times: nothing
-// breaks, and in the end one picture and one sound are held, with memory where it was after
-// the first round.
+// preference changed while the sound plays (the scan style and its outlines last, so the rounds
+// go on in them), Play, Stop, Pause and the moves pressed hundreds of times: nothing breaks,
+// and in the end one picture and one sound are held, with memory where it was after the first
+// round.
 TEST_F(ViewerSoak, OpeningsPreferencesAndPlayingHoldOnePictureAndNoMoreMemory) {
   TargaLayout rle;
   rle.run_length = true;

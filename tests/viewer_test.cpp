@@ -57,7 +57,7 @@
 
 namespace {
 
-const std::vector<int> kDefaultChecks = {40006, 40012, 40014, 40016, 40026, 40031};
+const std::vector<int> kDefaultChecks = {40006, 40012, 40014, 40016, 40026, 40031, 40060};
 
 }  // namespace
 
@@ -130,6 +130,9 @@ TEST_F(Viewer, TheMenuIsLaidOutWithItsMnemonicsAndIds) {
       "&Preferences/Si&ze/&Large: 1280 × 960 40029",
       "&Preferences/St&yle/&Samples: one per pixel 40031",
       "&Preferences/St&yle/S&can: pitch shows height 40032",
+      "&Preferences/&Emphasis/&Light parts 40060",
+      "&Preferences/&Emphasis/&Dark parts 40061",
+      "&Preferences/&Emphasis/&Outlines 40062",
       "&Preferences/S&ave 40019",
       "&Help/&About 40003",
   };
@@ -364,12 +367,12 @@ TEST_F(Viewer, PlayAndStop) {
 TEST_F(Viewer, APreferenceWithNoPictureOnlyMovesTheCheckMark) {
   window_->Action(40009)->trigger();  // &Red
   EXPECT_EQ(current_preferences.channel, kRed);
-  EXPECT_EQ(CheckedIds(), (std::vector<int>{40006, 40009, 40014, 40016, 40026, 40031}));
+  EXPECT_EQ(CheckedIds(), (std::vector<int>{40006, 40009, 40014, 40016, 40026, 40031, 40060}));
   EXPECT_EQ(current_sample, nullptr);
   window_->Action(40018)->trigger();  // &Ping-pong
   window_->Action(40012)->trigger();  // &Luminance
   window_->Action(40005)->trigger();  // &22050
-  EXPECT_EQ(CheckedIds(), (std::vector<int>{40005, 40012, 40014, 40018, 40026, 40031}));
+  EXPECT_EQ(CheckedIds(), (std::vector<int>{40005, 40012, 40014, 40018, 40026, 40031, 40060}));
   EXPECT_EQ(current_sample, nullptr);
 }
 
@@ -392,7 +395,7 @@ TEST_F(Viewer, APreferenceRebuildsTheSoundWithoutStartingIt) {
   EXPECT_EQ(sample_frequency(current_sample), 11025);
   EXPECT_EQ(sample_loop_mode(current_sample), kLoopNormal);
   EXPECT_FALSE(voice_is_playing(current_voice));
-  EXPECT_EQ(CheckedIds(), (std::vector<int>{40004, 40009, 40013, 40017, 40026, 40031}));
+  EXPECT_EQ(CheckedIds(), (std::vector<int>{40004, 40009, 40013, 40017, 40026, 40031, 40060}));
 }
 
 TEST_F(Viewer, ReadsTheSettingsFileAsTheWindowOpens) {
@@ -400,16 +403,23 @@ TEST_F(Viewer, ReadsTheSettingsFileAsTheWindowOpens) {
     const char* text;  // null: no file
     std::vector<int> checked;
   } cases[] = {
-      {"22050\n2\n0\n4\n", {40005, 40010, 40013, 40018, 40026, 40031}},  // saved before the size
-      {"22050\n2\n0\n4\n1\n", {40005, 40010, 40013, 40018, 40027, 40031}},
-      {"44100\n0\n1\n2\n3\n", {40006, 40012, 40014, 40017, 40029, 40031}},
-      {"11025\n1\n0\n1\n4\n", {40004, 40009, 40013, 40016, 40026, 40031}},  // no such size
+      // saved before the size
+      {"22050\n2\n0\n4\n", {40005, 40010, 40013, 40018, 40026, 40031, 40060}},
+      {"22050\n2\n0\n4\n1\n", {40005, 40010, 40013, 40018, 40027, 40031, 40060}},
+      {"44100\n0\n1\n2\n3\n", {40006, 40012, 40014, 40017, 40029, 40031, 40060}},
+      {"11025\n1\n0\n1\n4\n", {40004, 40009, 40013, 40016, 40026, 40031, 40060}},  // no such size
       {"8000\n", kDefaultChecks},
-      {"11025\n3\n", {40004, 40011, 40014, 40016, 40026, 40031}},
-      {"22050\n1\nabc\n4\n2\n", {40005, 40009, 40014, 40016, 40026, 40031}},
-      {"11025\n2\n5\n3\n", {40004, 40010, 40014, 40016, 40026, 40031}},
-      {"11025\n2\n0\n4\n1\n1\n", {40004, 40010, 40013, 40018, 40027, 40032}},
-      {"11025\n2\n0\n4\n1\n5\n", {40004, 40010, 40013, 40018, 40027, 40031}},  // no such style
+      {"11025\n3\n", {40004, 40011, 40014, 40016, 40026, 40031, 40060}},
+      {"22050\n1\nabc\n4\n2\n", {40005, 40009, 40014, 40016, 40026, 40031, 40060}},
+      {"11025\n2\n5\n3\n", {40004, 40010, 40014, 40016, 40026, 40031, 40060}},
+      {"11025\n2\n0\n4\n1\n1\n", {40004, 40010, 40013, 40018, 40027, 40032, 40060}},
+      // no such style
+      {"11025\n2\n0\n4\n1\n5\n", {40004, 40010, 40013, 40018, 40027, 40031, 40060}},
+      {"11025\n2\n0\n4\n1\n1\n1\n", {40004, 40010, 40013, 40018, 40027, 40032, 40061}},
+      {"11025\n2\n0\n4\n1\n1\n2\n", {40004, 40010, 40013, 40018, 40027, 40032, 40062}},
+      // no such emphasis, a word for it
+      {"11025\n2\n0\n4\n1\n1\n3\n", {40004, 40010, 40013, 40018, 40027, 40032, 40060}},
+      {"11025\n2\n0\n4\n1\n1\noutlines\n", {40004, 40010, 40013, 40018, 40027, 40032, 40060}},
       {nullptr, kDefaultChecks},
   };
   for (const Case& c : cases) {
@@ -426,15 +436,16 @@ TEST_F(Viewer, ReadsTheSettingsFileAsTheWindowOpens) {
 }
 
 TEST_F(Viewer, SaveAndRestartRestoresTheChoices) {
-  for (int id : {40004, 40011, 40013, 40018, 40028, 40032}) window_->Action(id)->trigger();
+  for (int id : {40004, 40011, 40013, 40018, 40028, 40032, 40062}) window_->Action(id)->trigger();
   EXPECT_TRUE(Messages([&] { window_->Action(40019)->trigger(); }).empty());
   const std::vector<uint8_t> saved = ReadFileBytes("sonigraf.ini");
-  EXPECT_EQ(std::string(saved.begin(), saved.end()), "11025\n3\n0\n4\n2\n1\n");
+  EXPECT_EQ(std::string(saved.begin(), saved.end()), "11025\n3\n0\n4\n2\n1\n2\n");
 
   current_preferences = Preferences{};
   Restart();
-  EXPECT_EQ(CheckedIds(), (std::vector<int>{40004, 40011, 40013, 40018, 40028, 40032}));
+  EXPECT_EQ(CheckedIds(), (std::vector<int>{40004, 40011, 40013, 40018, 40028, 40032, 40062}));
   EXPECT_EQ(current_preferences.style, kStyleScan);
+  EXPECT_EQ(current_preferences.emphasis, kEmphasisOutlines);
   EXPECT_EQ(current_preferences.loop_mode, kLoopPingPong);
   EXPECT_EQ(current_preferences.listening_size, kSizeMedium);
 
@@ -467,7 +478,7 @@ TEST_F(Viewer, TheSizeRebuildsTheSoundFromTheWholePicture) {
 
   EXPECT_EQ(HeardOnReturn(), "photo.tga: 700 by 500 pixels, 7.9 seconds");
   window_->Action(40027)->trigger();  // &Small
-  EXPECT_EQ(CheckedIds(), (std::vector<int>{40006, 40012, 40014, 40016, 40027, 40031}));
+  EXPECT_EQ(CheckedIds(), (std::vector<int>{40006, 40012, 40014, 40016, 40027, 40031, 40060}));
   // The new length is heard with the window as the menu closes; nothing interrupts the menu.
   EXPECT_EQ(HeardOnReturn(), "photo.tga: 700 by 500 pixels, 1.7 seconds");
   EXPECT_TRUE(spoken.Take().empty());
@@ -554,6 +565,13 @@ TEST_F(Viewer, SaveSoundAsWritesWhatTheRenderToolWrites) {
   EXPECT_EQ(scan.size(), 44u + 2 * 90 * 344);  // 700 x 500 fits 176 x 64 as 90 x 64
   EXPECT_EQ(scan, Rendered("--rate 22050 --channel red --style scan", dir_.File("photo.tga"),
                            dir_.File("tool.wav")));
+  // Its outlines, as the tool makes them.
+  window_->Action(40062)->trigger();  // &Outlines
+  EXPECT_TRUE(SaveSoundAs(dir_.File("outlines.wav")).empty());
+  const std::vector<uint8_t> outlines = ReadFileBytes(dir_.File("outlines.wav"));
+  EXPECT_NE(outlines, scan);
+  EXPECT_EQ(outlines, Rendered("--rate 22050 --channel red --style scan --emphasis outlines",
+                               dir_.File("photo.tga"), dir_.File("tool.wav")));
 
   // Cancelled: nothing written, nothing said.
   EXPECT_TRUE(SaveSoundAs(std::nullopt).empty());
@@ -563,8 +581,8 @@ TEST_F(Viewer, SaveSoundAsWritesWhatTheRenderToolWrites) {
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"old.wav", "photo sound.wav", "photo.tga", "scan.wav",
-                                             "tool.wav"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"old.wav", "outlines.wav", "photo sound.wav",
+                                             "photo.tga", "scan.wav", "tool.wav"}));
 }
 
 TEST_F(Viewer, AFailedSaveOfTheSoundIsReportedAndLeavesTheOldFile) {
@@ -875,7 +893,7 @@ TEST_F(Viewer, WorksFromTheKeyboard) {
   EXPECT_EQ(submenu->title(), "&Sample rate");
   QTest::keyClick(submenu, Qt::Key_1);
   EXPECT_EQ(current_preferences.sample_rate, 11025);
-  EXPECT_EQ(CheckedIds(), (std::vector<int>{40004, 40012, 40014, 40016, 40026, 40031}));
+  EXPECT_EQ(CheckedIds(), (std::vector<int>{40004, 40012, 40014, 40016, 40026, 40031, 40060}));
 }
 
 TEST_F(Viewer, TheOpenDialogTakesATypedNameAndLeavesTheFolder) {

@@ -19,6 +19,11 @@ constexpr int32_t kLaySide = 2048;
 // most this many pixels.
 constexpr double kUpDownXHeight = 16.0;
 constexpr double kUpDownPixels = 3e6;
+// The flat grounds are looked for on a grid of at most this many pixels a side; a ground covers
+// at least this share of it, and two grounds differ by at least this many grey levels.
+constexpr int32_t kGroundGrid = 512;
+constexpr double kLeastGroundShare = 0.01;
+constexpr int kLeastGroundContrast = 12;
 // The up-down test answers once it has counted this many rising and hanging strokes together:
 // a notice of a dozen words has enough to tell (Leptonica's own default, 70, wants a
 // paragraph). The confidence, normalised by the square root of the count, keeps a few strokes
@@ -41,11 +46,15 @@ struct BoxaDeleter {
 // shrunk by a whole factor, each grey pixel the mean over its square of source pixels of
 // (77 red + 150 green + 29 blue) / 256. Its pixels are in one of the program's large buffers,
 // which come in huge pages (a fresh 4 MB in small pages costs a thousand page faults).
+// The whole factor a width x height picture is shrunk by to fit kLaySide (at least 1).
+int32_t SmallCopyFactor(int32_t width, int32_t height) {
+  return std::max(1, (std::max(width, height) + kLaySide - 1) / kLaySide);
+}
+
 PixPtr SmallGreyCopy(RowSource& rows) {
   const int32_t source_width = rows.width(), source_height = rows.height();
   if (source_width < 1 || source_height < 1) return nullptr;
-  const int32_t factor =
-      (std::max(source_width, source_height) + kLaySide - 1) / kLaySide;  // at least 1
+  const int32_t factor = SmallCopyFactor(source_width, source_height);
   const int32_t width = std::max(1, source_width / factor);
   const int32_t height = std::max(1, source_height / factor);
   PixPtr grey(pixCreateHeader(width, height, 8));
@@ -175,6 +184,68 @@ Letters FindLetters(Pix* binary) {
   return letters;
 }
 
+// The letters of a grey copy, type darker or lighter than its ground: those of its marks darker
+// than Otsu's threshold or of those lighter, whichever are more (the other way round, a page
+// gives the holes in its letters, and a dark screen the holes in its light type).
+Letters LettersEitherWay(Pix* grey) {
+  PixPtr binary = Binarised(grey, false);
+  if (!binary) return {};
+  const Letters dark = FindLetters(binary.get());
+  pixInvert(binary.get(), binary.get());
+  const Letters light = FindLetters(binary.get());
+  return light.count > dark.count ? light : dark;
+}
+
+// The flat grounds of a grey copy: the 4-connected areas of one grey value, on a grid of every
+// step-th pixel (at most kGroundGrid a side), each covering at least kLeastGroundShare of the
+// grid; how many of them differ from each other by kLeastGroundContrast grey levels or more.
+int FlatGrounds(Pix* grey) {
+  const int32_t width = pixGetWidth(grey), height = pixGetHeight(grey);
+  const int32_t step = std::max(1, (std::max(width, height) + kGroundGrid - 1) / kGroundGrid);
+  const int32_t columns = (width + step - 1) / step, rows = (height + step - 1) / step;
+  std::vector<uint8_t> values(size_t(columns) * size_t(rows));
+  for (int32_t r = 0; r < rows; ++r) {
+    const uint32_t* line = pixGetData(grey) + size_t(r) * size_t(step) * size_t(pixGetWpl(grey));
+    for (int32_t c = 0; c < columns; ++c) {
+      values[size_t(r) * size_t(columns) + size_t(c)] = uint8_t(GET_DATA_BYTE(line, c * step));
+    }
+  }
+  std::vector<bool> seen(values.size(), false);
+  std::vector<size_t> stack;
+  std::vector<int> greys;
+  const size_t least = std::max<size_t>(1, size_t(double(values.size()) * kLeastGroundShare));
+  for (size_t start = 0; start < values.size(); ++start) {
+    if (seen[start]) continue;
+    const uint8_t value = values[start];
+    size_t area = 0;
+    stack.assign(1, start);
+    seen[start] = true;
+    while (!stack.empty()) {
+      const size_t at = stack.back();
+      stack.pop_back();
+      ++area;
+      const int32_t c = int32_t(at % size_t(columns)), r = int32_t(at / size_t(columns));
+      const auto visit = [&](int32_t nc, int32_t nr) {
+        if (nc < 0 || nr < 0 || nc >= columns || nr >= rows) return;
+        const size_t next = size_t(nr) * size_t(columns) + size_t(nc);
+        if (seen[next] || values[next] != value) return;
+        seen[next] = true;
+        stack.push_back(next);
+      };
+      visit(c - 1, r);
+      visit(c + 1, r);
+      visit(c, r - 1);
+      visit(c, r + 1);
+    }
+    if (area < least) continue;
+    const bool distinct = std::all_of(greys.begin(), greys.end(), [&](int other) {
+      return std::abs(other - int(value)) >= kLeastGroundContrast;
+    });
+    if (distinct) greys.push_back(value);
+  }
+  return int(greys.size());
+}
+
 // The up-down test's confidence that the text in `level`, a grey copy on a light ground whose
 // lines run along its rows, is the right way up (negative: upside down). The test is given a
 // part of the copy around where its letters are, of at most kUpDownPixels once it is scaled by
@@ -286,9 +357,15 @@ std::string PageLayText(const PageLay& lay) {
   return text + ".";
 }
 
-PageLay FindPageLay(RowSource& rows, const std::function<bool()>& cancelled) {
+PageLay FindPageLay(RowSource& rows, const std::function<bool()>& cancelled, PageSurvey* survey) {
+  PageSurvey unused;
+  PageSurvey& seen = survey != nullptr ? *survey : unused;
+  seen = {};
+  double& height = seen.letter_height;
+  const int32_t factor = SmallCopyFactor(rows.width(), rows.height());
   PixPtr grey = SmallGreyCopy(rows);
   if (!grey || cancelled()) return {};
+  seen.grounds = FlatGrounds(grey.get());
   PixPtr binary = Binarised(grey.get(), true);
   if (!binary || cancelled()) return {};
 
@@ -305,7 +382,11 @@ PageLay FindPageLay(RowSource& rows, const std::function<bool()>& cancelled) {
   const bool first = along.confidence > across_rows.confidence;
   const float angle = first ? along.angle : -90.0f + across_rows.angle;
   const float confidence = first ? along.confidence : across_rows.confidence;
-  if (confidence < kLeastLineConfidence) return {};
+  if (confidence < kLeastLineConfidence) {
+    // No lines to turn level: the type measured as it stands.
+    height = LettersEitherWay(grey.get()).median_height * factor;
+    return {};
+  }
   if (cancelled()) return {};
   // The lines' direction, clockwise from the rows, in (-45, 135].
   const double lines = Wrapped(-double(angle), -45.0, 180.0);
@@ -315,6 +396,7 @@ PageLay FindPageLay(RowSource& rows, const std::function<bool()>& cancelled) {
                          L_BRING_IN_WHITE, pixGetWidth(grey.get()), pixGetHeight(grey.get())));
   grey.reset();
   if (!level || cancelled()) return {};
+  height = LettersEitherWay(level.get()).median_height * factor;
   const float up = UpDownConfidence(level.get());
   const bool across = lines <= 45.0;
   // Lines down the picture with no clear word on which way they read: left as they are.

@@ -35,6 +35,17 @@
 //     -kLeastUpsideDownConfidence or less; lines down the picture are turned a quarter to the
 //     side the confidence's sign says when it reaches kLeastSidewaysConfidence either way, and
 //     otherwise the picture is left as it is (a picture of upright posts and no text, say).
+//   - The size of the type, for recognition to know small type (text/recognition.h): the
+//     median height of the copy's letters (its 8-connected marks 4 to 200 pixels high and at
+//     most three times as wide as high), times the factor the copy was shrunk by. The marks are
+//     those darker than Otsu's threshold of the copy or those lighter, whichever holds more
+//     letters (type darker or lighter than its ground), on the copy turned level, or as it
+//     stands when it has no lines of text.
+//   - Its flat grounds: on a grid of every step-th pixel of the copy (step the least whole
+//     number that brings it to at most 512 pixels a side), the 4-connected areas of one grey
+//     value covering at least 1 percent of the grid; counted once for each grey at least 12
+//     levels from the others'. Noise leaves a photo none; a drawn or printed page has its paper,
+//     and a program's window several (the desktop, the window, its title bar).
 //
 // Turning back (PageTurn): the picture is turned anticlockwise by 90 q + s about its centre onto
 // a canvas just large enough to hold all of it, the corners white. A page that needs no more
@@ -82,10 +93,21 @@ constexpr float kLeastLineConfidence = 2.5f;
 constexpr float kLeastUpsideDownConfidence = 5.0f;
 constexpr float kLeastSidewaysConfidence = 3.0f;
 
+// What else is seen of the picture while its lay is found, for recognition to choose how to
+// read it.
+struct PageSurvey {
+  // The type's median letter height in the picture's pixels; 0 when no letters were found.
+  double letter_height = 0.0;
+  // How many flat grounds of different greys it has: none in a photo, one on a page, more on a
+  // program's window (a title bar, a window, the desktop).
+  int grounds = 0;
+};
+
 // How the page in the picture `rows` hands out lies (all its rows are read). Upright (no turn,
 // no skew) when no lines of text are found, or when `cancelled` says to stop; it is asked
-// between the steps.
-PageLay FindPageLay(RowSource& rows, const std::function<bool()>& cancelled);
+// between the steps. `survey`, when given, is filled in as far as the search went.
+PageLay FindPageLay(RowSource& rows, const std::function<bool()>& cancelled,
+                    PageSurvey* survey = nullptr);
 
 // A box in a picture's pixels: its left and top edges, its width and height.
 struct PixelBox {

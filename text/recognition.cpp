@@ -1,6 +1,8 @@
 #include "text/recognition.h"
 
 #include "image/buffer.h"
+#include "text/label_reading.h"
+#include "text/labels.h"
 
 #include <allheaders.h>
 #include <tesseract/baseapi.h>
@@ -153,6 +155,11 @@ std::string MissingLanguageText(std::string_view code) {
   return text;
 }
 
+bool ReadByLabels(const PageSurvey& survey) {
+  return (survey.letter_height > 0.0 && survey.letter_height < kSmallTypeBelow) ||
+         survey.grounds >= kLeastScreenGrounds;
+}
+
 bool HasText(std::string_view text) {
   return text.find_first_not_of(" \t\n\v\f\r") != std::string_view::npos;
 }
@@ -212,10 +219,13 @@ TextOutcome TextRecognition::Run() {
   if (cancelled()) return TextOutcome::kCancelled;
   if (pix_ == nullptr) return TextOutcome::kFailed;
 
-  // How the page lies, and the picture turned so that it stands upright.
+  // How the page lies and how large its type is, and the picture turned so that it stands
+  // upright.
+  PageSurvey survey;
   {
     TesseractPictureRows rows(pix_);
-    lay_ = FindPageLay(rows, [this] { return cancelled(); });
+    lay_ = FindPageLay(
+        rows, [this] { return cancelled(); }, &survey);
   }
   if (cancelled()) return TextOutcome::kCancelled;
   std::optional<PageTurn> turn;
@@ -234,6 +244,10 @@ TextOutcome TextRecognition::Run() {
   tesseract::TessBaseAPI api;
   if (api.Init(nullptr, languages_.c_str(), tesseract::OEM_DEFAULT) != 0) {
     return TextOutcome::kFailed;
+  }
+  if (ReadByLabels(survey)) {
+    const Pix* upright = turned ? turned.get() : pix_;
+    return ReadSmallType(api, upright, survey.letter_height, turn ? &*turn : nullptr);
   }
   // As the command does: a language's own configuration may have chosen a layout, and is
   // left to it; otherwise the whole page is laid out.
@@ -263,6 +277,38 @@ TextOutcome TextRecognition::Run() {
     tsv_ = kTsvHeading;
     tsv_ += turn ? TurnedBackTsv(tsv.get(), *turn) : std::string(tsv.get());
   }
+  if (!HasText(text_)) {
+    TesseractPictureRows rows(pix_);
+    faults_ = FaultsOf(MeasurePicture(rows));
+  }
+  return TextOutcome::kRead;
+}
+
+TextOutcome TextRecognition::ReadSmallType(tesseract::TessBaseAPI& api, const Pix* upright,
+                                           double letter_height, const PageTurn* turn) {
+  const PictureLabels labels(upright, letter_height, [this] { return cancelled(); });
+  if (cancelled()) return TextOutcome::kCancelled;
+  api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+  // The copies are black on white already: no line is worth reading the other way round.
+  api.SetVariable("tessedit_do_invert", "0");
+  tesseract::ETEXT_DESC monitor;
+  monitor.cancel = OnCancel;
+  monitor.cancel_this = this;
+  const size_t count = labels.labels().size();
+  LabelText read;
+  const bool done = ReadLabels(
+      api, labels, pixGetWidth(pix_), pixGetHeight(pix_), turn, &monitor,
+      [this, count](size_t labels_read) {
+        const int start = recognition_start_;
+        progress_.store(start + int(labels_read * size_t(100 - start) / count));
+        return !cancelled();
+      },
+      &read);
+  if (!done) return cancelled() ? TextOutcome::kCancelled : TextOutcome::kFailed;
+  text_ = std::move(read.text);
+  lines_ = std::move(read.lines);
+  mean_confidence_ = read.mean_confidence;
+  if (keep_tsv_) tsv_ = kTsvHeading + read.tsv;
   if (!HasText(text_)) {
     TesseractPictureRows rows(pix_);
     faults_ = FaultsOf(MeasurePicture(rows));

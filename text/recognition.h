@@ -21,6 +21,18 @@
 // else the folder built into the library. Given "eng+xyz", Tesseract would quietly read with
 // eng alone, so every code is checked before a reading starts (MissingTextLanguages).
 //
+// Two ways of reading. A page (one flat ground or none, as paper and photographs have, and
+// letters 8 pixels high or more) is read as above, whole, by Tesseract's page layout. A
+// program's window (two flat grounds or more: the desktop, a window, its title bar) and a
+// picture of small type (letters under kSmallTypeBelow pixels, the median letter height
+// text/page_lay.h measures) are read label by label instead (text/labels.h,
+// text/label_reading.h): Tesseract's page layout, built for paragraphs, skips the scattered
+// labels of a window, and thresholds and lays out a screen's type (an x-height of 5 to 7
+// pixels) poorly. Each label is read alone, as one line, from a copy enlarged to the size
+// Tesseract reads best, black on white whatever its colours; its words' boxes come back in the
+// picture's pixels. So the text of a window or of small type is not what the `tesseract`
+// command prints for the same file, while a page's still is.
+//
 // Before it is read, the picture's page is found and stood upright (text/page_lay.h): a page
 // turned a quarter or half a turn, or tilted by half a degree or more, is turned back, and
 // Tesseract reads the turned picture. A page found upright and tilted less than that goes to
@@ -39,10 +51,10 @@
 // turning, row by row, as the first kTurningPercent percent, and its recognition as the rest;
 // an untouched one counts only its recognition, 0 to 100. The recognition's share follows
 // Tesseract's progress monitor, which covers the recognition of the words (the layout analysis
-// before it shows as its start). Cancel is seen between the steps of finding the lay, every few
-// rows of the turning, and at Tesseract's next word, through its cancel callback. Tesseract's
-// own messages (its estimate of the resolution, say) go to standard error, never to standard
-// output.
+// before it shows as its start); read label by label, it counts the labels read. Cancel is seen
+// between the steps of finding the lay, every few rows of the turning, and at Tesseract's next
+// word, through its cancel callback. Tesseract's own messages (its estimate of the resolution, say)
+// go to standard error, never to standard output.
 #pragma once
 
 #include <atomic>
@@ -54,11 +66,13 @@
 #include "image/image.h"
 #include "text/page_lay.h"
 #include "text/picture_faults.h"
+#include "text/text_lines.h"
 
 struct Pix;
 namespace tesseract {
 class ETEXT_DESC;
-}
+class TessBaseAPI;
+}  // namespace tesseract
 
 // The language Sonigraf reads in unless told otherwise.
 constexpr const char* kDefaultTextLanguage = "eng";
@@ -82,17 +96,6 @@ constexpr int kLeastTrustedConfidence = 60;
 // "Some words may be misread (confidence 45 percent)." below kLeastTrustedConfidence, else "".
 std::string ConfidenceText(int mean_confidence);
 
-// A word and its box in the picture's own pixels (the file's orientation applied), UTF-8.
-struct TextWord {
-  std::string text;
-  int32_t left = 0, top = 0, width = 0, height = 0;
-};
-
-// A line of text: its words in reading order.
-struct TextLine {
-  std::vector<TextWord> words;
-};
-
 // The first line of Tesseract's TSV, as the `tesseract` command writes it.
 constexpr const char* kTsvHeading =
     "level\tpage_num\tblock_num\tpar_num\tline_num\tword_"
@@ -102,6 +105,16 @@ constexpr const char* kTsvHeading =
 // top byte, then green and blue, the alpha byte 0 (unused, as in the pictures Leptonica reads
 // from colour files). Null when its memory cannot be had; pixDestroy frees it.
 Pix* TesseractPicture(const Image& image);
+
+// Type whose median letter height (text/page_lay.h) is less than this many pixels is small: a
+// screen's, read label by label from enlarged copies (text/labels.h, text/label_reading.h).
+constexpr double kSmallTypeBelow = 8.0;
+// A picture of this many flat grounds or more is a program's window.
+constexpr int kLeastScreenGrounds = 2;
+// True when a picture so surveyed is read label by label: its type is small, or it is a
+// program's window, whose text is scattered over its buttons and bars; otherwise it is read as
+// a page, as the `tesseract` command reads it.
+bool ReadByLabels(const PageSurvey& survey);
 
 // The share of the progress a page's turning counts for, when it is turned back.
 constexpr int kTurningPercent = 5;
@@ -155,6 +168,9 @@ class TextRecognition {
   // Tesseract's monitor calls these at every word, with this reading as its cancel_this.
   static bool OnCancel(void* self, int words);
   static bool OnProgress(tesseract::ETEXT_DESC* monitor, int left, int right, int top, int bottom);
+  // Run's reading of a picture of small type, label by label (text/labels.h).
+  TextOutcome ReadSmallType(tesseract::TessBaseAPI& api, const Pix* upright, double letter_height,
+                            const PageTurn* turn);
 
   Pix* pix_ = nullptr;  // null when its memory could not be had
   int32_t resolution_;

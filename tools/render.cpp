@@ -22,7 +22,8 @@ namespace {
 const char kUsage[] =
     "Usage: sonigraf-render [--rate 11025|22050|44100] [--channel luminance|red|green|blue]\n"
     "                       [--direction normal|alternate] [--size original|small|medium|large]\n"
-    "                       [--style samples|scan] [--page N] [--] PICTURE OUTPUT\n"
+    "                       [--style samples|scan] [--emphasis light|dark|outlines]\n"
+    "                       [--page N] [--] PICTURE OUTPUT\n"
     "       sonigraf-render --help | --version\n"
     "\n"
     "Turns a picture into the sound Sonigraf plays for it and writes it as a 16-bit mono WAV\n"
@@ -32,10 +33,13 @@ const char kUsage[] =
     "--style samples makes one sample of each pixel, row by row; --style scan sweeps the\n"
     "picture from left to right, each row a tone, higher nearer the top (direction and size\n"
     "then change nothing).\n"
+    "--emphasis says what the scan makes loud: the light parts of the picture (light),\n"
+    "the dark parts, for lines and text on a white page (dark), or the outlines of its\n"
+    "shapes, for photos (outlines). It changes nothing in the samples style.\n"
     "--page N sounds page N of a PDF or of a TIFF of several pages (a PDF's page drawn at\n"
     "300 dots per inch).\n"
     "Defaults: --rate 44100 --channel luminance --direction alternate --size original\n"
-    "--style samples --page 1.\n"
+    "--style samples --emphasis light --page 1.\n"
     "\n"
     "Pictures: JPEG, PNG, GIF (its first image), WebP (its first frame), HEIC and AVIF,\n"
     "TIFF and BMP, known by their content whatever their names; Targa, named .tga or ending\n"
@@ -63,6 +67,8 @@ const Named kSizes[] = {{"original", kSizeOriginal},
                         {"medium", kSizeMedium},
                         {"large", kSizeLarge}};
 const Named kStyles[] = {{"samples", kStyleSamples}, {"scan", kStyleScan}};
+const Named kEmphases[] = {
+    {"light", kEmphasisLight}, {"dark", kEmphasisDark}, {"outlines", kEmphasisOutlines}};
 
 // The options that take a value: each sets one preference to the value its name stands for.
 struct Option {
@@ -86,6 +92,7 @@ const Option kOptions[] = {
     {"--direction", kDirections, std::size(kDirections), &Preferences::direction},
     {"--size", kSizes, std::size(kSizes), &Preferences::listening_size},
     {"--style", kStyles, std::size(kStyles), &Preferences::style},
+    {"--emphasis", kEmphases, std::size(kEmphases), &Preferences::emphasis},
 };
 
 const Option* FindOption(const char* arg) {

@@ -35,6 +35,8 @@ const char kUsage[] =
     "when the picture holds no text). A page lying at any angle is turned upright first, and\n"
     "how it lay is said on standard error (\"The page was upside down.\"); so is a low\n"
     "confidence in the words, and, when no text is found, a blurred or very dark picture.\n"
+    "A program's window and small type are read label by label, from enlarged copies: every\n"
+    "title, line, button and header its own line, from the top and on one row from the left.\n"
     "--lang takes Tesseract's language codes joined by +, such as deu+eng; each needs its\n"
     "Debian package, such as tesseract-ocr-deu. Default: --lang eng.\n"
     "--tsv prints Tesseract's TSV instead: a row for the page, each block, paragraph, line and\n"

@@ -98,7 +98,7 @@ namespace {
 
 bool SameSound(const Preferences& a, const Preferences& b) {
   return a.sample_rate == b.sample_rate && a.channel == b.channel && a.direction == b.direction &&
-         a.listening_size == b.listening_size && a.style == b.style;
+         a.listening_size == b.listening_size && a.style == b.style && a.emphasis == b.emphasis;
 }
 
 }  // namespace

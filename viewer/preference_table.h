@@ -1,4 +1,4 @@
-// The one table of the six playback preferences. It drives the Preferences menu (its
+// The one table of the playback preferences. It drives the Preferences menu (its
 // submenus, items and check marks), the preference commands and the settings file.
 //
 // Each group is one field of Preferences and one submenu; each item is one menu command
@@ -32,12 +32,14 @@ enum PreferenceGroupIndex : int {
   kLoopGroup,
   kSizeGroup,
   kStyleGroup,
+  kEmphasisGroup,
 };
 
 inline constexpr PreferenceGroup kPreferenceGroups[] = {
     {"&Sample rate", &Preferences::sample_rate}, {"&Channel", &Preferences::channel},
     {"&Direction", &Preferences::direction},     {"&Loop", &Preferences::loop_mode},
     {"Si&ze", &Preferences::listening_size},     {"St&yle", &Preferences::style},
+    {"&Emphasis", &Preferences::emphasis},
 };
 inline constexpr size_t kPreferenceGroupCount = std::size(kPreferenceGroups);
 
@@ -62,6 +64,10 @@ inline constexpr PreferenceItem kPreferenceItems[] = {
     // The styles of sound/preferences.h.
     {40031, "&Samples: one per pixel", kStyleGroup, kStyleSamples},
     {40032, "S&can: pitch shows height", kStyleGroup, kStyleScan},
+    // What the scan makes loud (sound/scan.h).
+    {40060, "&Light parts", kEmphasisGroup, kEmphasisLight},
+    {40061, "&Dark parts", kEmphasisGroup, kEmphasisDark},
+    {40062, "&Outlines", kEmphasisGroup, kEmphasisOutlines},
 };
 
 // The item with command id `id`, or null when `id` is no preference command.

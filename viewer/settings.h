@@ -1,11 +1,11 @@
-// The settings file: the six preferences kept across runs in "sonigraf.ini" in the
+// The settings file: the playback preferences kept across runs in "sonigraf.ini" in the
 // working directory.
 //
 // The file is plain text, one decimal number per line, in the preference table's group
-// order (sample rate, channel, direction, loop mode, listening size, style). It is read when
-// the window opens and written only by the Save command. Files saved before the listening size
-// or the style existed have four or five lines; the fields they lack keep their values
-// (Original and Samples, at the window's start).
+// order (sample rate, channel, direction, loop mode, listening size, style, emphasis). It is
+// read when the window opens and written only by the Save command. Files saved before the
+// listening size, the style or the emphasis existed have four to six lines; the fields they
+// lack keep their values (Original, Samples and Light parts, at the window's start).
 #pragma once
 
 #include <cstddef>
@@ -22,7 +22,7 @@ constexpr size_t kSettingsLineLength = 999;
 // must begin with a decimal number (white space before it and anything after it are
 // ignored); a value the field's group does not offer is read as the field's default. At the
 // first missing or unreadable line reading stops, and that field and every later one keep
-// their values. Returns how many fields were set (0 to 6).
+// their values. Returns how many fields were set (at most kPreferenceGroupCount).
 int ReadSettings(const char* text, size_t size, Preferences* preferences);
 
 // Reads the settings file `file_name` as ReadSettings does. A file that cannot be opened

@@ -345,6 +345,8 @@ bool WriteSettingsSeeds(const std::string& folder) {
       "11025\n2\n1\n4\n9\n1\n",
       "22050\n1\n0\n2\n3\n1\n",
       "44100\n0\n1\n1\n0\n7\n0\n",
+      "22050\n1\n0\n2\n3\n1\n2\n",
+      "11025\n2\n1\n4\n1\n1\n5\n",
   };
   int count = 0;
   for (const char* seed : seeds) {

@@ -30,11 +30,11 @@ void EndProgram(pid_t pid) {
   waitpid(pid, &status, 0);
 }
 
-VirtualScreen::VirtualScreen() {
+VirtualScreen::VirtualScreen(int width, int height) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return;
   const std::string fd = std::to_string(pipe_fds[1]);
-  const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+  const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
   const char* const argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen",  "0",    size.c_str(),
                               "-br",  "-nolisten",  "tcp",      "-noreset", nullptr};
   // The server inherits the pipe's writing end (not close-on-exec), and writes the number there.

@@ -3,7 +3,7 @@
 //
 // Xvfb picks a display number nobody uses and tells it through a pipe (-displayfd), so any
 // number of test programs can each start one at the same time. Its root window is black
-// (-br), the one screen 1024 x 768 at 24 bits.
+// (-br), the one screen 1024 x 768 at 24 bits unless another size is asked for.
 #pragma once
 
 #include <sys/types.h>
@@ -12,8 +12,9 @@
 
 class VirtualScreen {
  public:
-  // Starts the server; display() is empty when it could not be started.
-  VirtualScreen();
+  // Starts the server, its screen `width` x `height`; display() is empty when it could not be
+  // started.
+  explicit VirtualScreen(int width = kWidth, int height = kHeight);
   // Ends the server.
   ~VirtualScreen();
   VirtualScreen(const VirtualScreen&) = delete;
