@@ -13,6 +13,7 @@
 
 #include "app/accessibility.h"
 #include "app/banner_label.h"
+#include "app/face_search.h"
 #include "app/help_menu.h"
 #include "app/message_box.h"
 #include "app/picture_menu.h"
@@ -62,6 +63,7 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent, kWindowFlags) {
   layout->addWidget(content);
   BuildContent(content);
   text_ = new TextReader(*this, this);
+  faces_ = new FaceSearch(*this, this);
   opener_ = new PictureOpener(*this, this);
   connect(opener_, &PictureOpener::Ended, this, &MainWindow::OpeningEnded);
   // The menus, last: they work on the controls.
@@ -180,6 +182,7 @@ void MainWindow::setVisible(bool visible) {
 void MainWindow::StopWork() {
   opener_->Abandon();
   text_->Stop();
+  faces_->Stop();
 }
 
 void MainWindow::TellFacts(bool now) {

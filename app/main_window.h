@@ -21,6 +21,7 @@
 class QAction;
 class QPushButton;
 class QLabel;
+class FaceSearch;
 class PictureView;
 class ScreenCapture;
 class StatusLine;
@@ -69,6 +70,7 @@ class MainWindow : public QDialog, public WindowState {
   void Close() override { reject(); }
   PictureView* Picture() const override { return picture_; }
   TextReader* Text() const override { return text_; }
+  FaceSearch* Faces() const override { return faces_; }
 
   void SetBusy(bool busy) override;
   void ShowError(const std::string& text) override;
@@ -95,6 +97,7 @@ class MainWindow : public QDialog, public WindowState {
   StatusLine* status_ = nullptr;
   PictureView* picture_ = nullptr;
   TextReader* text_ = nullptr;
+  FaceSearch* faces_ = nullptr;
   PictureOpener* opener_ = nullptr;
   FileMenu* file_menu_ = nullptr;
   bool aside_ = false;             // hidden while the screen is taken

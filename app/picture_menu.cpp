@@ -4,20 +4,21 @@
 #include <QMenuBar>
 
 #include "app/accessibility.h"
+#include "app/face_search.h"
 #include "app/menu_keys.h"
 #include "app/picture_view.h"
 #include "app/text_reader.h"
 #include "sound/sound.h"
 #include "viewer/commands.h"
-#include "viewer/explore.h"
 #include "viewer/sonigraf.h"
 
 namespace {
 
 const KeyedItem kPictureMenu[] = {
     {kExploreCommand, "&Explore", "Ctrl+E", Qt::CTRL | Qt::Key_E},
-    {kDescribeCommand, "&Describe colours", "Ctrl+D", Qt::CTRL | Qt::Key_D},
+    {kDescribeCommand, "&Describe", "Ctrl+D", Qt::CTRL | Qt::Key_D},
     {kReadTextCommand, "Read &text", "Ctrl+T", Qt::CTRL | Qt::Key_T},
+    {kCheckPhotoCommand, "C&heck photo", "Ctrl+K", Qt::CTRL | Qt::Key_K},
 };
 
 }  // namespace
@@ -34,6 +35,9 @@ PictureMenu::PictureMenu(QMenuBar* bar, WindowState& window) : window_(window) {
   // T before the text has been read: it is read, and the first line gone to.
   QObject::connect(window.Picture(), &PictureView::TextWanted, menu,
                    [&window] { window.Text()->ReadForLines(); });
+  // F before the faces have been found: they are found, and the first face gone to.
+  QObject::connect(window.Picture(), &PictureView::FacesWanted, menu,
+                   [&window] { window.Faces()->Want(FaceSearch::Need::kFirstFace); });
 }
 
 bool PictureMenu::Command(int id) {
@@ -42,7 +46,10 @@ bool PictureMenu::Command(int id) {
       if (current_image != nullptr) Explore();
       return true;
     case kDescribeCommand:
-      if (current_image != nullptr) window_.Say(DescribeColours(*current_image));
+      window_.Faces()->Want(FaceSearch::Need::kDescribe);
+      return true;
+    case kCheckPhotoCommand:
+      window_.Faces()->Want(FaceSearch::Need::kCheck);
       return true;
     case kReadTextCommand:
       window_.Text()->Read();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/clipboard_picture.h"
+#include "app/face_search.h"
 #include "app/picture_view.h"
 #include "app/text_reader.h"
 #include "sound/sound.h"
@@ -125,6 +126,7 @@ void PictureOpener::Finish() {
   window_.SetTitle(TitleText(current_image_name));
   window_.Picture()->SetPicture(current_image.get());
   window_.Text()->PictureOpened();
+  window_.Faces()->PictureOpened();
   if (then_ == Then::kPlay) {
     SoundPlay();
     window_.TellFacts(true);

@@ -13,6 +13,7 @@
 #include "image/scale.h"
 #include "sound/sound.h"
 #include "sound/tone.h"
+#include "viewer/face_finding.h"
 
 namespace {
 
@@ -269,6 +270,12 @@ void PictureView::keyPressEvent(QKeyEvent* event) {
       emit TextWanted();
       return;
     }
+    case Qt::Key_F: {
+      if (explorer_.empty() || (event->modifiers() & ~Qt::ShiftModifier)) break;
+      if (explorer_.has_faces()) return ToFace(!(event->modifiers() & Qt::ShiftModifier));
+      emit FacesWanted();
+      return;
+    }
     default:
       QWidget::keyPressEvent(event);
   }
@@ -310,6 +317,16 @@ void PictureView::SetText(std::vector<TextLine> lines) {
 void PictureView::ToLine(bool next) {
   if (!explorer_.ToLine(next)) return TellStill("No more text.");
   Tell("", explorer_.LineText());
+}
+
+void PictureView::SetFaces(std::vector<FaceBox> faces) {
+  explorer_.SetFaces(std::move(faces));
+  ForgetCells();  // the cells' names change
+}
+
+void PictureView::ToFace(bool next) {
+  if (!explorer_.ToFace(next)) return TellStill(kNoMoreFacesText);
+  Tell("", explorer_.FaceText());
 }
 
 void PictureView::Arrive() {

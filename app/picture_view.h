@@ -7,7 +7,8 @@
 // cell, Page Up and Page Down a quarter of the rows; + (or =) and - make the grid finer and
 // coarser; Enter plays the picture's sound from the cursor; T and Shift+T go to the next and the
 // previous line of the picture's text (asking for the text to be read first when it has not
-// been). A click moves the cursor to the cell clicked.
+// been); F and Shift+F to the next and the previous face (asking for the faces first when they
+// have not been found). A click moves the cursor to the cell clicked.
 //
 // How it is heard. A screen reader knows it as a table named "Picture" whose cells are its
 // children, the cursor's cell focused. A move tells the screen reader that the focus went to the
@@ -19,7 +20,8 @@
 // cell to the screen reader, since the cells are made afresh with every grid. Where nothing
 // moves, the cursor's cell is made afresh too, named "Edge" (or "No more text.") until the next
 // move. Arriving at a line of text, the cell is made afresh and named after the line, "Total
-// 42.50 euros, column 3, row 11", until the next move. What is said
+// 42.50 euros, column 3, row 11", until the next move; arriving at a face, likewise, "Face 2 of
+// 3, small, column 12, row 2." (or "No more faces."). What is said
 // is shown in the status line as well. With each move a short tone tells the cell's brightness
 // (sound/tone.h), over the picture's sound. Arriving by Tab, a click or Explore says where the
 // cursor is; coming back from a menu or a dialog does not, so as not to cut short what a
@@ -56,6 +58,11 @@ class PictureView : public QWidget {
   // Goes to the next (or previous) line of text and says it, or says "No more text.".
   void ToLine(bool next);
 
+  // The picture's faces, found: its cells say them from now on.
+  void SetFaces(std::vector<FaceBox> faces);
+  // Goes to the next (or previous) face and says it, or says "No more faces.".
+  void ToFace(bool next);
+
   // The name the screen reader reads for cell `index` (row * columns + column).
   QString CellName(int index) const;
   // The cell the screen reader has as focused: the cursor's.
@@ -75,6 +82,9 @@ class PictureView : public QWidget {
   // T or Shift+T before the picture's text has been read: it is to be read, and then its first
   // line gone to.
   void TextWanted();
+  // F or Shift+F while the picture has no faces to go to: its faces are to be found (or, found
+  // already, that there are none said), and then the first gone to.
+  void FacesWanted();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

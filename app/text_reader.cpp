@@ -80,13 +80,13 @@ void TextReader::Start(bool for_window) {
     return;
   }
   const std::vector<std::string> missing =
-      MissingTextLanguages(TextLanguageCodes(kDefaultTextLanguage));
+      MissingTextLanguages(TextLanguageCodes(current_text_languages));
   if (!missing.empty()) {
     show_window_ = to_line_ = false;
     window_.ShowError(MissingLanguageText(missing.front()) + "\n");
     return;
   }
-  reading_->Start(*current_image, current_resolution, current_image_name);
+  reading_->Start(*current_image, current_resolution, current_image_name, current_text_languages);
   window_.Say(kReadingText);
   progress_.start();
 }
@@ -109,6 +109,12 @@ void TextReader::PictureOpened() {
   if (reading_->kept() && reading_->kept()->outcome == TextOutcome::kRead) {
     window_.Picture()->SetText(reading_->kept()->lines);
   }
+}
+
+void TextReader::LanguagesChanged() {
+  Stop();
+  waiting_.reset();
+  if (reading_->ForgetRecognised()) window_.Picture()->SetText({});
 }
 
 TextReading::Found TextReader::PageTextFound() const {

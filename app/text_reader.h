@@ -41,6 +41,10 @@ class TextReader : public QObject {
   // before comes back, and a page that holds its own text is read at once.
   void PictureOpened();
 
+  // The languages text is read in have changed: a reading under way stops (saying so), and
+  // what was recognised before is read again when asked for.
+  void LanguagesChanged();
+
   // How often the progress is said: every kReadingProgressSeconds, or more often for tests.
   void SetProgressInterval(std::chrono::milliseconds interval);
 

@@ -4,7 +4,8 @@
 // its items and carries out their commands.
 //
 // A part talks to the window through WindowState alone, never to another part: what it may
-// ask for is the current picture's controls (the picture explored, its text reader), the
+// ask for is the current picture's controls (the picture explored, its text reader and face
+// finder), the
 // status line (what is said), the focus, the error box and the busy pointer. The program's
 // state itself (current_image, the sound, the preferences) is the plain code's, below the
 // window (viewer/sonigraf.h, sound/sound.h), and every part reads it there.
@@ -14,6 +15,7 @@
 
 #include "viewer/image_opening.h"
 
+class FaceSearch;
 class PictureView;
 class QAction;
 class QMenu;
@@ -75,9 +77,10 @@ class WindowState {
   // Closes the window, as its close box does.
   virtual void Close() = 0;
 
-  // The picture, explored from the keyboard, and the reader of its text.
+  // The picture, explored from the keyboard, the reader of its text and the finder of its faces.
   virtual PictureView* Picture() const = 0;
   virtual TextReader* Text() const = 0;
+  virtual FaceSearch* Faces() const = 0;
 };
 
 // A menu of the window.

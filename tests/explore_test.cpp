@@ -347,3 +347,64 @@ TEST(Explore, DescribeCountsColourFamilies) {
   const ImagePtr empty = MakeImage(0, 3, [](int, int) { return 0u; });
   EXPECT_EQ(DescribeColours(*empty), "The picture has no pixels.");
 }
+
+// Faces stand in the cells that hold their centres (one cut off by the picture's edge in the
+// cell at that edge), said after the colour and before any words, and are walked by the grid's
+// rows, then columns, then their centres, on every grid. 160 x 120 pixels: cells of 10 pixels.
+TEST(Explore, FacesStandInTheirCellsAndAreWalkedInTheGridsOrder) {
+  const ImagePtr picture = MakeImage(160, 120, [](int, int) { return Rgb(255, 255, 255); });
+  Explorer explorer;
+  explorer.SetPicture(picture.get());
+  EXPECT_FALSE(explorer.faces_found());
+  EXPECT_FALSE(explorer.ToFace(true));
+  const FaceBox top_right{100, 0, 40, 40};  // centre (120, 20): large
+  const FaceBox left{15, 45, 20, 20};       // centre (25, 55): medium
+  const FaceBox left_higher{22, 50, 8, 8};  // centre (26, 54), the same cell: small
+  const FaceBox cut{-15, 100, 30, 30};      // centre (0, 115): medium
+  explorer.SetFaces({cut, left, top_right, left_higher});
+  explorer.SetText({TextLine{{{"Exit", 118, 15, 4, 10}}}});
+  EXPECT_TRUE(explorer.faces_found());
+  EXPECT_EQ(explorer.CellText(12, 2), "white, face, Exit, column 13, row 3");
+  EXPECT_EQ(explorer.CellText(2, 5), "white, 2 faces, column 3, row 6");
+  EXPECT_EQ(explorer.CellText(0, 11), "white, face, column 1, row 12");
+  EXPECT_EQ(explorer.CellText(1, 5), "white, column 2, row 6");
+
+  EXPECT_FALSE(explorer.ToFace(false));  // before the first
+  struct Step {
+    bool next, moved;
+    const char* said;
+  } steps[] = {
+      {true, true, "Face 1 of 4, large, column 13, row 3."},
+      {true, true, "Face 2 of 4, small, column 3, row 6."},
+      {true, true, "Face 3 of 4, medium, column 3, row 6."},
+      {true, true, "Face 4 of 4, medium, column 1, row 12."},
+      {true, false, "Face 4 of 4, medium, column 1, row 12."},  // past the last
+      {false, true, "Face 3 of 4, medium, column 3, row 6."},
+      {false, true, "Face 2 of 4, small, column 3, row 6."},
+      {false, true, "Face 1 of 4, large, column 13, row 3."},
+      {false, false, "Face 1 of 4, large, column 13, row 3."},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(explorer.ToFace(step.next), step.moved) << step.said;
+    EXPECT_EQ(explorer.FaceText(), step.said);
+  }
+  EXPECT_EQ(explorer.column(), 12);
+  EXPECT_EQ(explorer.row(), 2);
+
+  // A coarser grid (8 by 6 cells of 20 pixels) keeps the face last gone to and the order.
+  explorer.Zoom(false);
+  EXPECT_EQ(explorer.CellText(1, 2), "white, 2 faces, column 2, row 3");
+  EXPECT_TRUE(explorer.ToFace(true));
+  EXPECT_EQ(explorer.FaceText(), "Face 2 of 4, small, column 2, row 3.");
+
+  // Found, but none; a new picture forgets them.
+  explorer.SetFaces({});
+  EXPECT_TRUE(explorer.faces_found());
+  EXPECT_FALSE(explorer.has_faces());
+  EXPECT_FALSE(explorer.ToFace(true));
+  EXPECT_EQ(explorer.CellText(1, 2), "white, column 2, row 3");
+  explorer.SetFaces({top_right});
+  explorer.SetPicture(picture.get());
+  EXPECT_FALSE(explorer.faces_found());
+  EXPECT_EQ(explorer.CellText(6, 1), "white, column 7, row 2");
+}

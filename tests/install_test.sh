@@ -19,6 +19,7 @@ fail() {
 expected_files() {
   LC_ALL=C sort <<END
 bin/sonigraf
+bin/sonigraf-describe
 bin/sonigraf-render
 bin/sonigraf-text
 $libdir/sonigraf/sonigraf-pdf.so
@@ -26,6 +27,7 @@ share/applications/$id.desktop
 share/icons/hicolor/128x128/apps/$id.png
 share/icons/hicolor/256x256/apps/$id.png
 share/icons/hicolor/48x48/apps/$id.png
+share/man/man1/sonigraf-describe.1.gz
 share/man/man1/sonigraf-render.1.gz
 share/man/man1/sonigraf-text.1.gz
 share/man/man1/sonigraf.1.gz
@@ -54,8 +56,11 @@ check_tree() {
     fail "sonigraf-render --version: $("$prefix/bin/sonigraf-render" --version)"
   [[ "$("$prefix/bin/sonigraf-text" --version)" == "sonigraf-text (Sonigraf) $version" ]] ||
     fail "sonigraf-text --version: $("$prefix/bin/sonigraf-text" --version)"
+  [[ "$("$prefix/bin/sonigraf-describe" --version)" == "sonigraf-describe (Sonigraf) $version" ]] ||
+    fail "sonigraf-describe --version: $("$prefix/bin/sonigraf-describe" --version)"
   local dynamic
-  for binary in bin/sonigraf bin/sonigraf-render bin/sonigraf-text $libdir/sonigraf/sonigraf-pdf.so; do
+  for binary in bin/sonigraf bin/sonigraf-render bin/sonigraf-text bin/sonigraf-describe \
+                $libdir/sonigraf/sonigraf-pdf.so; do
     dynamic=$(readelf -d "$prefix/$binary")
     ! grep -qE 'RPATH|RUNPATH' <<<"$dynamic" ||
       fail "$binary keeps a library path: $(grep -E 'PATH' <<<"$dynamic")"
@@ -79,6 +84,11 @@ check_tree() {
     fail "sonigraf-render could not render a PDF's page"
   [[ -f "$work/page.wav" && $(stat -c %s "$work/page.wav") == $((44 + 2 * 300 * 150)) ]] ||
     fail "the PDF page's sound is not 300 x 150 samples"
+  # The example is a smooth gradient: no face, and nothing sharp in it.
+  text=$("$prefix/bin/sonigraf-describe" "$source/examples/gradient.tga") ||
+    fail "sonigraf-describe could not describe the example"
+  [[ "$(tail -n 1 <<<"$text")" == "Looks blurred. Well lit. No faces." ]] ||
+    fail "sonigraf-describe on the example: $text"
 
   # The desktop entry: valid (hints allowed: it is in two main categories on purpose, Graphics
   # with Viewer and Utility with Accessibility), starting a program of the tree, with its icon,
@@ -122,7 +132,7 @@ check_tree() {
   # The manual pages: found from the prefix, rendered without a warning, with their sections,
   # the version, and every option the program's --help names.
   local page
-  for page in sonigraf sonigraf-render sonigraf-text; do
+  for page in sonigraf sonigraf-render sonigraf-text sonigraf-describe; do
     local file
     file=$(MANPATH=$prefix/share/man man -w "$page") || fail "man does not find $page"
     [[ "$file" == "$prefix/share/man/man1/$page.1.gz" ]] || fail "man finds $page at $file"
@@ -173,11 +183,13 @@ check_package() {
   local package
   for package in libc6 libqt6widgets6 libsdl2-2.0-0 libjpeg62-turbo libpng16-16 libgif7 \
                  libwebp7 libheif1 libtiff6 libexif12 libtesseract5 liblept5 tesseract-ocr-eng \
-                 libpoppler-cpp0v5; do
+                 libpoppler-cpp0v5 liblapack3; do
     grep -qx "$package" <<<"$depends" || fail "Depends lacks $package: $(echo $depends)"
   done
   ! grep -E -- '-dev$|gtest|gmock|benchmark|clang|cmake|^g\+\+' <<<"$depends" ||
     fail "Depends has packages for building or testing"
+  # dlib is linked in: its shared library would bring its unused models (libdlib-data).
+  ! grep -E -- '^libdlib' <<<"$depends" || fail "Depends has dlib's packages"
   # The HEIF decoders at the security updates that mend their handling of hostile files.
   local versioned
   versioned=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//')

@@ -4,6 +4,7 @@
 // numbering its pages. And text read in the language asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tests/support/shell.h"
 #include "tests/support/test_support.h"
 #include "tests/support/text_pictures.h"
+#include "text/languages.h"
 #include "text/recognition.h"
 
 namespace {
@@ -177,4 +179,66 @@ TEST(TextLanguages, AGermanPageIsReadRightInGerman) {
   const Ran together = Shell(dir, std::string(SONIGRAF_TEXT) + " --lang deu+eng " + Quoted(path));
   ASSERT_EQ(together.status, 0) << together.err;
   EXPECT_EQ(WordsMissing(german, words(together.out)), std::vector<std::string>{}) << together.out;
+
+  // Without --lang, the locale's language with English: German in a German locale.
+  const std::string locale = "env -u LC_ALL -u LC_MESSAGES ";
+  const Ran in_german_locale =
+      Shell(dir, locale + "LANG=de_DE.UTF-8 " + std::string(SONIGRAF_TEXT) + " " + Quoted(path));
+  ASSERT_EQ(in_german_locale.status, 0) << in_german_locale.err;
+  EXPECT_EQ(in_german_locale.out, together.out);
+  const Ran in_c_locale =
+      Shell(dir, locale + "LANG=C.UTF-8 " + std::string(SONIGRAF_TEXT) + " " + Quoted(path));
+  ASSERT_EQ(in_c_locale.status, 0) << in_c_locale.err;
+  EXPECT_EQ(in_c_locale.out, in_english.out);
+}
+
+TEST(TextLanguages, TheDefaultFollowsTheLocaleWhenItsDataIsInstalled) {
+  const std::vector<std::string> installed = {"eng", "deu", "chi_tra", "por"};
+  struct Case {
+    const char *lc_all, *lc_messages, *lang;
+    std::string expected;
+  } cases[] = {
+      {nullptr, nullptr, "de_DE.UTF-8", "deu+eng"},
+      {nullptr, nullptr, "de_AT", "deu+eng"},
+      {nullptr, nullptr, "pt_BR.UTF-8", "por+eng"},
+      {nullptr, nullptr, "zh_TW.UTF-8", "chi_tra+eng"},
+      {nullptr, nullptr, "zh_CN.UTF-8", "eng"},  // simplified Chinese is not installed
+      {nullptr, nullptr, "fr_FR.UTF-8", "eng"},  // nor French
+      {nullptr, nullptr, "en_GB.UTF-8", "eng"},
+      {nullptr, nullptr, "C.UTF-8", "eng"},
+      {nullptr, nullptr, "POSIX", "eng"},
+      {nullptr, nullptr, nullptr, "eng"},
+      // LC_ALL before LC_MESSAGES before LANG; an empty one counts as unset.
+      {"de_DE.UTF-8", "fr_FR.UTF-8", "en_US.UTF-8", "deu+eng"},
+      {nullptr, "de_CH.UTF-8", "en_US.UTF-8", "deu+eng"},
+      {"", "", "de_DE.UTF-8", "deu+eng"},
+      {"C", nullptr, "de_DE.UTF-8", "eng"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LocaleTextLanguages(c.lc_all, c.lc_messages, c.lang, installed), c.expected)
+        << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_messages ? c.lc_messages : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+}
+
+TEST(TextLanguages, NamesAndWhatIsStillInstalled) {
+  EXPECT_EQ(TextLanguageName("deu"), "Deutsch (German)");
+  EXPECT_EQ(TextLanguageName("spa"), "Español (Spanish)");
+  EXPECT_EQ(TextLanguageName("eng"), "English");
+  EXPECT_EQ(TextLanguageName("script/Latin"), "script/Latin");
+
+  const std::vector<std::string> installed = {"eng", "deu", "fra"};
+  EXPECT_EQ(InstalledOnly("deu+eng", installed), "deu+eng");
+  EXPECT_EQ(InstalledOnly("spa+fra+eng", installed), "fra+eng");
+  EXPECT_EQ(InstalledOnly("deu+deu+eng", installed), "deu+eng");
+  EXPECT_EQ(InstalledOnly("spa+ita", installed), "");
+  EXPECT_EQ(InstalledOnly("", installed), "");
+
+  // This machine's data: English, and German for these tests, but never Tesseract's
+  // orientation data, which is no language.
+  const std::vector<std::string> here = InstalledTextLanguages();
+  ASSERT_FALSE(here.empty());
+  EXPECT_EQ(here.front(), "eng");
+  EXPECT_NE(std::find(here.begin(), here.end(), "deu"), here.end());
+  EXPECT_EQ(std::find(here.begin(), here.end(), "osd"), here.end());
 }

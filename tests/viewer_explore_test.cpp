@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/face_search.h"
 #include "app/picture_view.h"
 #include "image/colour_name.h"
 #include "image/writers/png_write.h"
@@ -252,10 +253,15 @@ TEST_F(Explore, ThePictureMenuExploresAndDescribes) {
   // Again, from the picture itself: said again, where the cursor is.
   EXPECT_EQ(Says(Qt::CTRL | Qt::Key_E), "Picture, 16 by 12 cells, red, column 2, row 1");
 
-  // Ctrl+D is said as the listening commands' texts are, without moving the focus. Twelve
-  // colours of a twelfth each: none holds a tenth.
-  Press(Qt::CTRL | Qt::Key_D);
-  EXPECT_EQ(window_->Status()->text(), "Many colours, none over a tenth.");
+  // Ctrl+D is said as the listening commands' texts are, without moving the focus, once the
+  // picture's faces are known (looked for beside the window the first time). Twelve colours of a
+  // twelfth each: none holds a tenth.
+  const auto described = [&](const QString& said) {
+    Press(Qt::CTRL | Qt::Key_D);
+    return QTest::qWaitFor([&] { return window_->Status()->text() == said; }, 30000);
+  };
+  EXPECT_TRUE(described("Many colours, none over a tenth."))
+      << window_->Status()->text().toStdString();
   EXPECT_EQ(QApplication::focusWidget(), picture());
 
   // A new picture puts the cursor at the top left and keeps the grid's size.
@@ -268,8 +274,8 @@ TEST_F(Explore, ThePictureMenuExploresAndDescribes) {
   told = Press(Qt::CTRL | Qt::Key_E);  // from Play, where the opening left the focus
   ASSERT_FALSE(told.empty());
   EXPECT_EQ(told.back().name, "Picture, 32 by 32 cells, white, column 1, row 1");
-  Press(Qt::CTRL | Qt::Key_D);
-  EXPECT_EQ(window_->Status()->text(), "Mostly blue (75 percent), then white (25 percent).");
+  EXPECT_TRUE(described("Mostly blue (75 percent), then white (25 percent)."))
+      << window_->Status()->text().toStdString();
 }
 
 TEST_F(Explore, AClickPutsTheCursorOnTheCellClicked) {
@@ -422,4 +428,94 @@ TEST_F(Explore, TOnAPictureWithoutTextSaysWhy) {
   EXPECT_EQ(QApplication::focusWidget(), picture());
   Press(Qt::Key_T);
   EXPECT_EQ(spoken.Take(), Said{"No text found in soft.tga. The picture looks blurred."});
+}
+
+// F before the faces are known finds them beside the window and goes to the first; F and
+// Shift+F walk them, each said with its place in the grid's order, its size and its cell; a cell
+// that holds a face says so; Describe and Check photo tell them at once now that they are known.
+// dlib's example photo of three people, 500 x 375 pixels: 16 x 12 cells.
+TEST_F(Explore, FWalksTheFacesAndDescribeAndTheCheckTellThem) {
+  ASSERT_TRUE(Open("/usr/share/doc/libdlib19.1/examples/faces/2008_002506.jpg").empty());
+  Press(Qt::CTRL | Qt::Key_E);
+  ASSERT_EQ(QApplication::focusWidget(), picture());
+  Spoken spoken(window_->Status());
+  EXPECT_EQ(Press(Qt::Key_F), std::vector<Focused>{});
+  // The search ends on its own thread; the first face is then the cell that has the focus.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !events_.empty(); }, 30000));
+  QApplication::processEvents();
+  const QString first = "Face 1 of 3, medium, column 6, row 4.";
+  EXPECT_EQ(std::exchange(events_, {}), (std::vector<Focused>{{QAccessible::Cell, first}}));
+  EXPECT_EQ(window_->Status()->text(), first);
+  struct Step {
+    QKeyCombination key;
+    const char* said;
+  } steps[] = {
+      {Qt::Key_F, "Face 2 of 3, medium, column 9, row 5."},
+      {Qt::Key_F, "Face 3 of 3, medium, column 13, row 5."},
+      {Qt::Key_F, "No more faces."},
+      {Qt::SHIFT | Qt::Key_F, "Face 2 of 3, medium, column 9, row 5."},
+      {Qt::SHIFT | Qt::Key_F, "Face 1 of 3, medium, column 6, row 4."},
+      {Qt::SHIFT | Qt::Key_F, "No more faces."},
+  };
+  for (const Step& step : steps) EXPECT_EQ(Says(step.key).toStdString(), step.said);
+  // From the first face's cell, one to the right and back: the cell with the face says so.
+  const auto name = [&](int column, int row, const std::string& faces) {
+    return ColourName(picture()->explorer().CellColour(column, row)) + faces + ", column " +
+           std::to_string(column + 1) + ", row " + std::to_string(row + 1);
+  };
+  EXPECT_EQ(Says(Qt::Key_Right).toStdString(), name(6, 3, ""));
+  EXPECT_EQ(Says(Qt::Key_Left).toStdString(), name(5, 3, ", face"));
+
+  spoken.Take();
+  Press(Qt::CTRL | Qt::Key_D);
+  Press(Qt::CTRL | Qt::Key_K);
+  const std::string faces =
+      "3 faces: a medium one at the top, a medium one in the middle, a medium one at the right.";
+  EXPECT_EQ(spoken.Take(),
+            (Said{QString::fromStdString("Mostly grey (31 percent), then black (26 percent) and "
+                                         "brown (16 percent). " +
+                                         faces),
+                  QString::fromStdString("Sharp. Well lit. " + faces)}));
+  EXPECT_EQ(QApplication::focusWidget(), picture());
+}
+
+// A picture without faces (white over blue, one sharp edge): the check finds that out beside the
+// window (saying "Finding faces"
+// first when that takes a while), F then says there are none at once, and Describe tells only
+// the colours. Escape stops a search under way, and nothing of it is said afterwards.
+TEST_F(Explore, APictureWithoutFacesAndASearchStopped) {
+  const ImagePtr sky =
+      MakeImage(640, 480, [](int, int y) { return y < 120 ? 0xFFFFFFu : 0x0000FFu; });
+  ASSERT_TRUE(WriteFileBytes("sky.tga", EncodeTarga(*sky)));
+  ASSERT_TRUE(Open("sky.tga").empty());
+  Spoken spoken(window_->Status());
+  Said said;
+  Press(Qt::CTRL | Qt::Key_K);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QString& text : spoken.Take()) said.push_back(text);
+        return !said.empty() && said.back() != "Finding faces";
+      },
+      30000));
+  EXPECT_EQ(said.back(), "Sharp. Well lit. No faces.");
+  for (size_t i = 0; i + 1 < said.size(); ++i) EXPECT_EQ(said[i], "Finding faces");
+  Press(Qt::CTRL | Qt::Key_E);
+  spoken.Take();
+  EXPECT_EQ(Press(Qt::Key_F), std::vector<Focused>{});
+  Press(Qt::CTRL | Qt::Key_D);
+  EXPECT_EQ(spoken.Take(), (Said{"No faces found in sky.tga.",
+                                 "Mostly blue (75 percent), then white (25 percent)."}));
+
+  // A large picture, so that its search is under way when Escape comes; the keys are sent one
+  // after the other, with no turn of the window's loop between them.
+  Picture("noise.tga", 2000, 1500, 5);
+  ASSERT_TRUE(Open("noise.tga").empty());
+  spoken.Take();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return window_->Faces()->Finding().Unfinished() == 0; }, 30000));
+  QApplication::processEvents();
+  EXPECT_EQ(spoken.Take(), Said{"Finding faces stopped"});
+  EXPECT_FALSE(window_->Faces()->Finding().kept());
 }

@@ -106,7 +106,9 @@ TEST_F(Pages, TurnWithTheKeysAndAreNamed) {
   ASSERT_FALSE(said.empty());
   EXPECT_TRUE(said.back().startsWith("two.pdf, page 2 of 2: 2550 by 3300 pixels, "))
       << said.back().toStdString();
-  if (said.size() > 1) EXPECT_EQ(said[0], "Opening two.pdf, page 2 of 2");
+  if (said.size() > 1) {
+    EXPECT_EQ(said[0], "Opening two.pdf, page 2 of 2");
+  }
   EXPECT_EQ(QApplication::focusWidget(), window_->StopButton());
   EXPECT_EQ(current_page, 1);
   EXPECT_EQ(current_image->at(120, 140) & 0xFFFFFF, scan_->at(120, 140) & 0xFFFFFF);

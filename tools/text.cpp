@@ -23,6 +23,7 @@
 #include "document/open_document.h"
 #include "document/page_text.h"
 #include "image/image.h"
+#include "text/languages.h"
 #include "text/recognition.h"
 
 namespace {
@@ -38,7 +39,9 @@ const char kUsage[] =
     "A program's window and small type are read label by label, from enlarged copies: every\n"
     "title, line, button and header its own line, from the top and on one row from the left.\n"
     "--lang takes Tesseract's language codes joined by +, such as deu+eng; each needs its\n"
-    "Debian package, such as tesseract-ocr-deu. Default: --lang eng.\n"
+    "Debian package, such as tesseract-ocr-deu. Default: the language of the locale (LC_ALL,\n"
+    "LC_MESSAGES or LANG) with English, deu+eng for de_DE.UTF-8, when its data is installed;\n"
+    "else eng.\n"
     "--tsv prints Tesseract's TSV instead: a row for the page, each block, paragraph, line and\n"
     "word, with its box in the picture's pixels (left, top, width, height) and confidence.\n"
     "\n"
@@ -182,7 +185,7 @@ bool Print(const std::string& text) {
 
 int main(int argc, char** argv) {
   const char* picture = nullptr;
-  std::string languages = kDefaultTextLanguage;
+  std::string languages = DefaultTextLanguages();
   bool tsv = false;
   const char* pages_option = nullptr;
   std::vector<PageRange> ranges;

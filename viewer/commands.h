@@ -27,7 +27,11 @@ enum CommandId : int {
   kExploreCommand = 40033,
   kDescribeCommand = 40034,
   kReadTextCommand = 40035,
+  kCheckPhotoCommand = 40042,
   // Enter on the picture: its sound from the cursor (no menu item).
   kPlayFromCursorCommand = 40039,
-  // The preference commands' ids are in viewer/preference_table.h.
+  // The preference commands' ids are in viewer/preference_table.h; the text languages' items
+  // follow from here, one for each installed language, in the menu's order.
+  kFirstTextLanguageCommand = 40100,
+  kTextLanguageCommandEnd = 40400,
 };

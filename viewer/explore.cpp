@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <tuple>
 
+#include "faces/face_words.h"
 #include "image/colour_name.h"
 #include "image/scale.h"
 #include "sound/preferences.h"
@@ -38,6 +40,9 @@ void Explorer::SetPicture(const Image* picture) {
   text_read_ = false;
   lines_.clear();
   line_ = -1;
+  faces_found_ = false;
+  faces_.clear();
+  face_ = -1;
   MakeCells();
   column_ = 0;
   row_ = 0;
@@ -46,6 +51,7 @@ void Explorer::SetPicture(const Image* picture) {
 void Explorer::MakeCells() {
   cells_ = picture_ ? Cells(*picture_, grid_) : nullptr;
   PlaceWords();
+  PlaceFaces();
 }
 
 void Explorer::SetText(std::vector<TextLine> lines) {
@@ -64,6 +70,14 @@ size_t Explorer::CellOf(const TextWord& word) const {
   const int64_t column = cell(2 * int64_t(word.left) + word.width, picture_->width, columns());
   const int64_t row = cell(2 * int64_t(word.top) + word.height, picture_->height, rows());
   return size_t(row * columns() + column);
+}
+
+size_t Explorer::CellOf(const FaceBox& face) const {
+  // A face's box is placed as a word's; a centre outside the picture (a face cut off by its
+  // edge) is in the cell at that edge.
+  TextWord box;
+  box.left = face.x, box.top = face.y, box.width = face.width, box.height = face.height;
+  return CellOf(box);
 }
 
 void Explorer::PlaceWords() {
@@ -97,6 +111,56 @@ std::string Explorer::LineText() const {
     text += word.text;
   }
   return text + ", column " + std::to_string(column_ + 1) + ", row " + std::to_string(row_ + 1);
+}
+
+void Explorer::SetFaces(std::vector<FaceBox> faces) {
+  faces_found_ = true;
+  faces_ = std::move(faces);
+  face_ = -1;
+  PlaceFaces();
+}
+
+void Explorer::PlaceFaces() {
+  cell_faces_.assign(empty() ? 0 : size_t(columns()) * size_t(rows()), 0);
+  face_order_.clear();
+  if (empty()) return;
+  std::vector<size_t> cells;
+  for (const FaceBox& face : faces_) {
+    cells.push_back(CellOf(face));
+    ++cell_faces_[cells.back()];
+    face_order_.push_back(face_order_.size());
+  }
+  // By cell (rows, then columns), then by the centre, top first, then left.
+  const auto key = [&](size_t i) {
+    const FaceBox& face = faces_[i];
+    return std::make_tuple(cells[i], 2 * int64_t(face.y) + face.height,
+                           2 * int64_t(face.x) + face.width, i);
+  };
+  std::sort(face_order_.begin(), face_order_.end(),
+            [&](size_t a, size_t b) { return key(a) < key(b); });
+}
+
+bool Explorer::ToFace(bool next) {
+  if (empty()) return false;
+  const auto at = std::find(face_order_.begin(), face_order_.end(), size_t(face_));
+  const int place = face_ < 0 ? -1 : int(at - face_order_.begin());
+  const int to = next ? place + 1 : place - 1;
+  if (to < 0 || to >= int(face_order_.size())) return false;
+  face_ = int(face_order_[size_t(to)]);
+  const FaceBox& face = faces_[size_t(face_)];
+  const size_t cell = CellOf(face);
+  column_ = int32_t(cell % size_t(columns()));
+  row_ = int32_t(cell / size_t(columns()));
+  return true;
+}
+
+std::string Explorer::FaceText() const {
+  if (face_ < 0 || face_ >= int(faces_.size()) || picture_ == nullptr) return "";
+  const auto at = std::find(face_order_.begin(), face_order_.end(), size_t(face_));
+  const size_t place = size_t(at - face_order_.begin()) + 1;
+  return "Face " + std::to_string(place) + " of " + std::to_string(faces_.size()) + ", " +
+         SizeWord(SizeOf(faces_[size_t(face_)], picture_->width)) + ", column " +
+         std::to_string(column_ + 1) + ", row " + std::to_string(row_ + 1) + ".";
 }
 
 uint32_t Explorer::CellColour(int32_t column, int32_t row) const {
@@ -170,6 +234,11 @@ bool Explorer::Zoom(bool finer) {
 std::string Explorer::CellText(int32_t column, int32_t row) const {
   std::string text = ColourName(CellColour(column, row));
   const size_t cell = size_t(row) * size_t(columns()) + size_t(column);
+  if (column >= 0 && row >= 0 && column < columns() && cell < cell_faces_.size() &&
+      cell_faces_[cell] > 0) {
+    const int count = cell_faces_[cell];
+    text += count == 1 ? ", face" : ", " + std::to_string(count) + " faces";
+  }
   if (column >= 0 && row >= 0 && column < columns() && cell < cell_words_.size() &&
       !cell_words_[cell].empty()) {
     constexpr size_t kMostWordsSaid = 8;

@@ -28,6 +28,16 @@
 // 42.50 euros, column 3, row 11" (the line's words joined by spaces). Before the first line and
 // past the last there is no more text. A new picture forgets its text.
 //
+// Faces on the grid. Once the picture's faces have been found (SetFaces), each face stands in the
+// cell that holds its box's centre, found as a word's is, and a cell that holds faces says so
+// after its colour and before any words: "light brown, face, column 5, row 3", "..., 2 faces,
+// ...". The faces can be walked in the order of the grid's rows, then columns, of the cells that
+// hold their centres (faces in one cell by their centres, top first, then left): the next or the
+// previous face puts the cursor on its cell, and is said with its place in that order, its size
+// (faces/face_words.h) and the cell: "Face 2 of 3, small, column 12, row 2." Before the first
+// face and past the last there is no more. A new grid keeps the face last gone to; a new picture
+// forgets its faces.
+//
 // Playing from the cursor. In the samples style the sound starts at the first sample of the
 // heard row that holds the top of the cursor's cell: row floor(r * H_l / H) of the H_l rows
 // heard at the listening size. In the scan style it starts at the first sample of the scan
@@ -48,6 +58,7 @@
 #include <string>
 #include <vector>
 
+#include "faces/face_detector.h"
 #include "image/image.h"
 #include "sound/sound.h"
 #include "text/recognition.h"
@@ -119,12 +130,27 @@ class Explorer {
   // "Total 42.50 euros, column 3, row 11": the line the cursor was last moved to, and its place.
   std::string LineText() const;
 
+  // The faces found in the picture, boxes in its pixels. Until SetPicture, the cells say the
+  // faces they hold.
+  void SetFaces(std::vector<FaceBox> faces);
+  // True once the picture's faces have been found (it may have none).
+  bool faces_found() const { return faces_found_; }
+  bool has_faces() const { return !faces_.empty(); }
+  // Moves the cursor to the next (or previous) face. False, changing nothing, when there is
+  // none: the cursor has been to the last face (or the first), or there are no faces.
+  bool ToFace(bool next);
+  // "Face 2 of 3, small, column 12, row 2.": the face the cursor was last moved to.
+  std::string FaceText() const;
+
  private:
   void MakeCells();
   // Puts each word into the cell that holds its centre, on the current grid.
   void PlaceWords();
   // The cell index (row * columns + column) that holds the centre of `word`.
   size_t CellOf(const TextWord& word) const;
+  size_t CellOf(const FaceBox& face) const;
+  // Counts each cell's faces and orders the faces for walking, on the current grid.
+  void PlaceFaces();
 
   const Image* picture_ = nullptr;
   int32_t grid_ = kFirstGrid;
@@ -138,6 +164,11 @@ class Explorer {
     uint32_t line, word;
   };
   std::vector<std::vector<WordAt>> cell_words_;
+  bool faces_found_ = false;
+  std::vector<FaceBox> faces_;
+  std::vector<size_t> face_order_;    // faces_'s indices in walking order, on the current grid
+  std::vector<uint16_t> cell_faces_;  // how many faces each cell holds
+  int face_ = -1;  // the index in faces_ of the face last gone to; -1 before the first
 };
 
 // What Describe says of `picture`'s colours (see above). "The picture has no pixels." for one

@@ -57,6 +57,9 @@ extern std::string current_image_name;
 extern std::string current_save_name;
 // The current document's save name, with no page: what a page turned to adds its number to.
 extern std::string current_document_save_name;
+// The languages text is recognised in, Tesseract's codes joined by '+' ("deu+eng"): the
+// Preferences menu's choice (text/languages.h gives its default).
+extern std::string current_text_languages;
 
 // Copies `path` into current_path. False, leaving current_path as it was, for a path that
 // does not fit (more than 999 bytes) or holds a zero byte: either would open another name.

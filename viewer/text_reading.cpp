@@ -1,6 +1,7 @@
 #include "viewer/text_reading.h"
 
 #include <algorithm>
+#include <iterator>
 
 std::string ReadingProgressText(int percent) {
   return std::string(kReadingText) + ", " + std::to_string(percent) + " percent";
@@ -67,9 +68,19 @@ void TextReading::PictureOpened(const DocumentPtr& document, int page) {
 
 const TextReading::Found& TextReading::Adopt(Found found) {
   Stop();
+  found.recognised = false;
   pages_[page_] = found;
   kept_ = std::move(found);
   return *kept_;
+}
+
+bool TextReading::ForgetRecognised() {
+  for (auto page = pages_.begin(); page != pages_.end();) {
+    page = page->second.recognised ? pages_.erase(page) : std::next(page);
+  }
+  if (!kept_ || !kept_->recognised) return false;
+  kept_.reset();
+  return true;
 }
 
 void TextReading::JoinEnded() {

@@ -53,7 +53,8 @@ class TextReading {
     std::vector<TextLine> lines;  // in reading order, the words' boxes in the picture
     PageLay lay;                  // how the page lay
     int mean_confidence = 0;
-    PictureFaults faults;  // when no text was found
+    PictureFaults faults;    // when no text was found
+    bool recognised = true;  // false for a page's own text (Adopt)
 
     // The line the text window shows above the text: how the page lay and, below
     // kLeastTrustedConfidence, that some words may be misread; "" when neither is to be told.
@@ -84,6 +85,10 @@ class TextReading {
   void PictureOpened(const DocumentPtr& document, int page);
   // What was found, taken as the current page's own text, kept as a reading's would be.
   const Found& Adopt(Found found);
+  // The languages text is read in have changed: what was recognised in the pages read so far
+  // goes, to be read again in the new ones (a page's own text stays). True when the current
+  // page's was.
+  bool ForgetRecognised();
 
   // On the window's thread, after `ended`: what the reading that counts found, once it has
   // ended (then kept until Forget), or nothing while it runs or when it was abandoned.
