@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QMenuBar>
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/accessibility.h"
 #include "app/text_reader.h"
@@ -46,7 +47,10 @@ PreferencesMenu::PreferencesMenu(QMenuBar* bar, WindowState& window) : window_(w
   std::string saved;
   ReadSettingsFile(kSettingsFile, &current_preferences, &saved);
   current_text_languages = InstalledOnly(saved, languages_);
-  if (current_text_languages.empty()) current_text_languages = DefaultTextLanguages();
+  if (current_text_languages.empty()) {
+    current_text_languages = LocaleTextLanguages(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                                                 std::getenv("LANG"), languages_);
+  }
   MarkAllGroups();
   MarkLanguages();
 }
