@@ -7,6 +7,8 @@
 //                         interleaved RGB: the floor for any loader
 //   BM_DecodeHeif         our decoder on the same bytes: adds a fresh Image and the packing
 //                         of every row into pixel words
+//   BM_HeifExtent         the part of it that reads, from the file's own boxes, what libheif
+//                         would decode (every coded picture's size), before libheif is asked
 #include <benchmark/benchmark.h>
 #include <libheif/heif.h>
 
@@ -14,6 +16,7 @@
 
 #include "bench/bench_support.h"
 #include "image/heif.h"
+#include "image/heif_extent.h"
 #include "image/writers/heif_write.h"
 
 namespace {
@@ -60,5 +63,14 @@ void BM_DecodeHeif(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DecodeHeif)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_HeifExtent(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = HeifBytes(int(state.range(0)));
+  std::string why;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(HeifDecodes(bytes.data(), bytes.size(), 16384, &why));
+  }
+}
+BENCHMARK(BM_HeifExtent)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -307,7 +307,8 @@ class BitWriter {
   BitWriter& Put(uint64_t value, int bits) {
     for (int i = bits - 1; i >= 0; --i) {
       if (used_ % 8 == 0) bytes_.push_back(0);
-      bytes_.back() |= uint8_t(((value >> i) & 1) << (7 - used_ % 8));
+      const uint64_t bit = i < 64 ? (value >> i) & 1 : 0;  // a long run of zeros
+      bytes_.back() |= uint8_t(bit << (7 - used_ % 8));
       ++used_;
     }
     return *this;
