@@ -13,10 +13,11 @@
 
 namespace {
 
-// The kinds the loaders read, as other programs offer them, lossless ones first.
-const char* const kPictureTypes[] = {"image/png",  "image/bmp", "image/x-bmp", "image/tiff",
-                                     "image/webp", "image/gif", "image/jpeg",  "image/heic",
-                                     "image/heif", "image/avif"};
+// The kinds the loaders read, as other programs offer them, lossless ones first, and PDF
+// documents.
+const char* const kPictureTypes[] = {"image/png",  "image/bmp",  "image/x-bmp",    "image/tiff",
+                                     "image/webp", "image/gif",  "image/jpeg",     "image/heic",
+                                     "image/heif", "image/avif", "application/pdf"};
 
 bool OverTheCap(QSize size) {
   return size.isValid() && uint64_t(size.width()) * uint64_t(size.height()) > kMaxImagePixels;

@@ -2,8 +2,9 @@
 //
 // What is taken, in this order (a drop takes a file first, as it always has):
 //  - picture data another program copied: the bytes of a kind the loaders read (PNG, JPEG,
-//    GIF, WebP, TIFF, BMP, HEIC, AVIF), decoded by them as a file's bytes are, so a pasted
-//    picture is the very picture its file would be; else what Qt offers as an image;
+//    GIF, WebP, TIFF, BMP, HEIC, AVIF) or a PDF, decoded by them as a file's bytes are, so a
+//    pasted picture is the very picture its file would be (a document's first page); else what
+//    Qt offers as an image;
 //  - a list of file URLs: the first file;
 //  - a text that is the path of a file (or its file URL), its first line: that file.
 // Picture data over the size cap (image/image.h) is refused from its header, before it is

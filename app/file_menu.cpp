@@ -28,6 +28,10 @@ FileMenu::FileMenu(QMenuBar* bar, WindowState& window)
   AddKeyedItem(window, menu, {kPasteCommand, "&Paste picture", "Ctrl+V", Qt::CTRL | Qt::Key_V});
   window.AddCommand(menu, "Take screens&hot", kScreenshotCommand);
   window.AddCommand(menu, "Take screenshot of the &window", kWindowScreenshotCommand);
+  AddKeyedItem(window, menu,
+               {kNextPageCommand, "Next pa&ge", "Ctrl+Page Down", Qt::CTRL | Qt::Key_PageDown});
+  AddKeyedItem(window, menu,
+               {kPreviousPageCommand, "Pre&vious page", "Ctrl+Page Up", Qt::CTRL | Qt::Key_PageUp});
   save_sound_ = window.AddCommand(menu, "Save &sound as…", kSaveSoundCommand);
   save_picture_ = window.AddCommand(menu, "Save p&icture as…", kSavePictureCommand);
   menu->addSeparator();
@@ -47,6 +51,12 @@ bool FileMenu::Command(int id) {
       return true;
     case kWindowScreenshotCommand:
       TakeScreenshot(true);
+      return true;
+    case kNextPageCommand:
+      window_.TurnPage(1);
+      return true;
+    case kPreviousPageCommand:
+      window_.TurnPage(-1);
       return true;
     case kSaveSoundCommand:
       Save(choose_sound_file_, SuggestedSoundPath(current_path, current_save_name), SaveSound,

@@ -1,5 +1,5 @@
-// The File menu: opening a picture from a file, the clipboard or the screen, saving its sound
-// or the picture, and leaving.
+// The File menu: opening a picture from a file, the clipboard or the screen, turning the pages
+// of a document, saving its sound or the picture, and leaving.
 //
 //   "&Open"                the Open dialog (app/open_dialog.h), then the picture chosen opens
 //   "&Paste picture" Ctrl+V  the picture on the clipboard (app/clipboard_picture.h) opens as
@@ -10,6 +10,10 @@
 //   "Take screenshot of the &window"  the window that was active before this one, with its
 //                          frame, opens as "Screenshot of TITLE"; where the desktop gives only
 //                          the whole screen, that, saying so
+//   "Next pa&ge" Ctrl+Page Down, "Pre&vious page" Ctrl+Page Up
+//                          the next or previous page of a document of pages (a PDF, a TIFF of
+//                          several), drawn beside the window, its facts said with the page;
+//                          "No next page", "No previous page" where there is none
 //   "Save &sound as…"      the Save sound as dialog (app/save_dialog.h), then the sound is
 //                          written as the render tool writes it
 //   "Save p&icture as…"    the Save picture as dialog, then the picture is written as a PNG

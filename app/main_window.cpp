@@ -157,6 +157,10 @@ void MainWindow::OpenData(OpeningRequest request, Facts facts) {
   opener_->OpenData(std::move(request), facts);
 }
 
+void MainWindow::TurnPage(int step) {
+  opener_->TurnPage(step);
+}
+
 void MainWindow::StepAside(bool aside) {
   aside_ = aside;
   back_when_opened_ = !aside && opener_->opening();

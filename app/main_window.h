@@ -66,6 +66,7 @@ class MainWindow : public QDialog, public WindowState {
   // on the command line opens.
   void OpenPicture(const std::string& path, Facts facts = Facts::kWithTheWindow) override;
   void OpenData(OpeningRequest request, Facts facts = Facts::kWithTheWindow) override;
+  void TurnPage(int step) override;
   void StepAside(bool aside) override;
   void Minimise() override;
   void StopWork() override;

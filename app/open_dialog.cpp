@@ -8,11 +8,12 @@ void SetUpOpenDialog(QFileDialog* dialog, const std::string& last_path) {
   // Any name is taken, even one of no file: opening it then tells the user what went wrong.
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  // Name filters match regardless of letter case, so *.jpg also lists Cat.JPG. Pictures are
-  // known by their content, not their names: one named otherwise is under "All files".
+  // Name filters match regardless of letter case, so *.jpg also lists Cat.JPG. Pictures and
+  // documents are known by their content, not their names: one named otherwise is under "All
+  // files".
   dialog->setNameFilters(
-      {QFileDialog::tr("Pictures (*.jpg *.jpeg *.png *.gif *.webp *.heic *.heif *.avif *.tif "
-                       "*.tiff *.bmp *.tga)"),
+      {QFileDialog::tr("Pictures and documents (*.jpg *.jpeg *.png *.gif *.webp *.heic *.heif "
+                       "*.avif *.tif *.tiff *.bmp *.tga *.pdf)"),
        QFileDialog::tr("All files (*)")});
   StartDialogAt(dialog, last_path);
 }

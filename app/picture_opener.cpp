@@ -44,8 +44,9 @@ void PictureOpener::OpenData(OpeningRequest request, Facts facts) {
 bool PictureOpener::CanOpen(const QMimeData& data) {
   const QStringList formats = data.formats();
   return data.hasUrls() || data.hasImage() ||
-         std::any_of(formats.begin(), formats.end(),
-                     [](const QString& format) { return format.startsWith("image/"); });
+         std::any_of(formats.begin(), formats.end(), [](const QString& format) {
+           return format.startsWith("image/") || format == "application/pdf";
+         });
 }
 
 void PictureOpener::Drop(const QMimeData& data) {
@@ -77,8 +78,20 @@ void PictureOpener::Start(const std::string& path, Then then) {
   Start(std::move(*request), then);
 }
 
+void PictureOpener::TurnPage(int step) {
+  const int from = turning_to_ >= 0 && opening_.opening() ? turning_to_ : current_page;
+  std::optional<OpeningRequest> request = PageOpening(from + step);
+  if (!request) {
+    window_.Say(step > 0 ? kNoNextPageText : kNoPreviousPageText);
+    return;
+  }
+  Start(std::move(*request), Then::kTurned);
+  turning_to_ = from + step;
+}
+
 void PictureOpener::Start(OpeningRequest request, Then then) {
   then_ = then;
+  turning_to_ = -1;
   read_text_ = false;  // asked of an opening once it has started
   said_opening_ = false;
   opening_.Start(std::move(request));
@@ -88,6 +101,7 @@ void PictureOpener::Start(OpeningRequest request, Then then) {
 
 bool PictureOpener::Abandon() {
   if (!opening_.Abandon()) return false;
+  turning_to_ = -1;
   read_text_ = false;
   slow_.stop();
   SetBusy(false);
@@ -99,6 +113,7 @@ bool PictureOpener::Abandon() {
 void PictureOpener::Finish() {
   std::optional<OpenedPicture> ended = opening_.TakeEnded();
   if (!ended) return;  // an abandoned load, or the one that counts still running
+  turning_to_ = -1;
   slow_.stop();
   SetBusy(false);  // before any message box, which waits for the user
   const bool read_text = std::exchange(read_text_, false);
@@ -116,6 +131,8 @@ void PictureOpener::Finish() {
   if (then_ == Then::kPlay) {
     SoundPlay();
     window_.TellFacts(true, note);
+  } else if (then_ == Then::kTurned) {
+    window_.TellFacts(true);
   } else {
     // The facts are heard with the window as it becomes active again after the dialog, as
     // the screen reader reads its title and description. An opening slow enough to have said

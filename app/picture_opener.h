@@ -9,11 +9,13 @@
 // abandons it too. Either way the picture before it stays, with its title, sound and text.
 //
 // When the load ends the picture is made current, as the Open command always made it: the new
-// title, the sound made, a reading of the last picture's text forgotten. Opened by the menu or
+// title, the sound made, a reading of the last picture's text stopped (what was found in a page
+// kept for that page, while pages of the same document are turned). Opened by the menu or
 // the command line, its sound waits for Play, which has the focus, and its facts are heard with
 // the window (said, after "Opening NAME"); dropped, it starts sounding at once, and its facts
-// are said. Asked to, the picture's text is then read at once (`sonigraf --read-text`), the
-// picture taking the focus in Play's place, so that T walks the text's lines. A picture
+// are said; a page turned to keeps the focus where it was, and its facts are said. Asked to, the
+// picture's text is then read at once (`sonigraf --read-text`), the picture taking the focus in
+// Play's place, so that T walks the text's lines. A picture
 // that cannot be loaded gets the error box over the window, the focus going back where it was.
 #pragma once
 
@@ -42,6 +44,10 @@ class PictureOpener : public QObject {
   void Open(const std::string& path, Facts facts);
   // Opens a picture that is no file (viewer/image_opening.h's DataOpening) as Open opens one.
   void OpenData(OpeningRequest request, Facts facts);
+  // Opens the page `step` pages on from the current one (from the page being opened, when a
+  // turn is under way: pressed twice, the key goes two pages on), its facts said and the focus
+  // staying where it is; or says "No next page", "No previous page".
+  void TurnPage(int step);
   // Reads the text of the picture being opened as soon as it has opened; nothing when none is
   // being opened.
   void ReadTextOnceOpened() { read_text_ = opening(); }
@@ -72,6 +78,7 @@ class PictureOpener : public QObject {
     kWaitForPlay,  // Play focused, the facts heard with the window
     kSayFacts,     // Play focused, the facts said
     kPlay,         // playing at once, the facts said
+    kTurned,       // a page turned to: the facts said, the focus where it was
   };
 
   void Start(const std::string& path, Then then);
@@ -87,5 +94,6 @@ class PictureOpener : public QObject {
   bool said_opening_ = false;  // "Opening NAME" has been said of the opening that counts
   bool read_text_ = false;
   bool busy_ = false;
+  int turning_to_ = -1;     // the page a turn under way opens, -1 when no turn is under way
   PictureOpening opening_;  // last: its loads' calls go before the rest
 };

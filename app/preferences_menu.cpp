@@ -3,9 +3,14 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenuBar>
+#include <algorithm>
+#include <cstdlib>
 
 #include "app/accessibility.h"
+#include "app/text_reader.h"
 #include "sound/sound.h"
+#include "text/languages.h"
+#include "text/recognition.h"
 #include "viewer/commands.h"
 #include "viewer/preference_table.h"
 #include "viewer/settings.h"
@@ -27,14 +32,36 @@ PreferencesMenu::PreferencesMenu(QMenuBar* bar, WindowState& window) : window_(w
       items_[item.id] = action;
     }
   }
+  languages_ = InstalledTextLanguages();
+  languages_.resize(
+      std::min(languages_.size(), size_t(kTextLanguageCommandEnd - kFirstTextLanguageCommand)));
+  auto* languages = new CheckableMenu(QObject::tr("Te&xt language"), preferences);
+  preferences->addMenu(languages);
+  for (size_t i = 0; i < languages_.size(); ++i) {
+    QAction* action = window.AddCommand(languages, TextLanguageName(languages_[i]).c_str(),
+                                        kFirstTextLanguageCommand + int(i));
+    action->setCheckable(true);
+    language_items_.push_back(action);
+  }
   window.AddCommand(preferences, "S&ave", kSaveCommand);
-  ReadSettingsFile(kSettingsFile, &current_preferences);
+  std::string saved;
+  ReadSettingsFile(kSettingsFile, &current_preferences, &saved);
+  current_text_languages = InstalledOnly(saved, languages_);
+  if (current_text_languages.empty()) {
+    current_text_languages = LocaleTextLanguages(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                                                 std::getenv("LANG"), languages_);
+  }
   MarkAllGroups();
+  MarkLanguages();
 }
 
 bool PreferencesMenu::Command(int id) {
   if (id == kSaveCommand) {
     Save();
+    return true;
+  }
+  if (id >= kFirstTextLanguageCommand && id < kFirstTextLanguageCommand + int(languages_.size())) {
+    ChooseLanguage(id);
     return true;
   }
   if (FindPreferenceItem(id) == nullptr) return false;
@@ -65,6 +92,42 @@ void PreferencesMenu::MarkAllGroups() {
     MarkGroup(int(g), CheckedItemId(int(g), current_preferences));
 }
 
+void PreferencesMenu::ChooseLanguage(int id) {
+  const std::string& code = languages_[size_t(id - kFirstTextLanguageCommand)];
+  std::vector<std::string> chosen = TextLanguageCodes(current_text_languages);
+  const auto found = std::find(chosen.begin(), chosen.end(), code);
+  if (found == chosen.end()) {
+    chosen.push_back(code);
+  } else if (chosen.size() > 1) {
+    chosen.erase(found);
+  }
+  // In the menu's order, English last: the first language is the one Tesseract tries first.
+  std::string joined;
+  for (const std::string& language : languages_) {
+    if (language != kDefaultTextLanguage &&
+        std::find(chosen.begin(), chosen.end(), language) != chosen.end()) {
+      joined += (joined.empty() ? "" : "+") + language;
+    }
+  }
+  if (std::find(chosen.begin(), chosen.end(), kDefaultTextLanguage) != chosen.end()) {
+    joined += (joined.empty() ? "" : "+") + std::string(kDefaultTextLanguage);
+  }
+  const bool changed = joined != current_text_languages;
+  current_text_languages = joined;
+  MarkLanguages();
+  if (changed) window_.Text()->LanguagesChanged();
+}
+
+void PreferencesMenu::MarkLanguages() {
+  const std::vector<std::string> chosen = TextLanguageCodes(current_text_languages);
+  for (size_t i = 0; i < languages_.size(); ++i) {
+    language_items_[i]->setChecked(std::find(chosen.begin(), chosen.end(), languages_[i]) !=
+                                   chosen.end());
+  }
+}
+
 void PreferencesMenu::Save() {
-  if (!WriteSettingsFile(kSettingsFile, current_preferences)) window_.ShowError(kSaveErrorText);
+  if (!WriteSettingsFile(kSettingsFile, current_preferences, current_text_languages)) {
+    window_.ShowError(kSaveErrorText);
+  }
 }

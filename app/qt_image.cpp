@@ -28,5 +28,9 @@ ImagePtr FromQImage(const QImage& image) {
 }
 
 PictureLoader QImageLoader(QImage image) {
-  return [image = std::move(image)] { return LoadedPicture{FromQImage(image), 0}; };
+  return [image = std::move(image)] {
+    LoadedPicture loaded;
+    loaded.image = FromQImage(image);
+    return loaded;
+  };
 }

@@ -54,7 +54,7 @@ bool SoundMenu::Command(int id) {
       Move(1);
       return true;
     case kWhereCommand:
-      window_.Say(WhereText(SoundWhere(), PictureFacts()));
+      window_.Say(WhereText(SoundWhere(), PictureFacts(), PagePlace()));
       return true;
   }
   return false;
@@ -75,5 +75,5 @@ void SoundMenu::Pause() {
 
 void SoundMenu::Move(int tenths) {
   SoundMove(tenths);
-  window_.Say(WhereText(SoundWhere(), PictureFacts()));
+  window_.Say(WhereText(SoundWhere(), PictureFacts(), PagePlace()));
 }

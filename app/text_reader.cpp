@@ -52,7 +52,7 @@ void TextReader::Read() {
     return;
   }
   if (waiting_) return;  // shown as soon as it can be
-  if (Start()) show_window_ = true;
+  Start(/*for_window=*/true);
 }
 
 void TextReader::ReadForLines(std::function<void()> then) {
@@ -68,22 +68,29 @@ void TextReader::ReadForLines(std::function<void()> then) {
     return then();
   }
   if (waiting_) return;
-  if (Start()) then_ = std::move(then);
+  then_ = std::move(then);
+  Start(/*for_window=*/false);
 }
 
-bool TextReader::Start() {
-  const std::vector<std::string> missing =
-      MissingTextLanguages(TextLanguageCodes(kDefaultTextLanguage));
-  if (!missing.empty()) {
-    window_.ShowError(MissingLanguageText(missing.front()) + "\n");
-    return false;
+void TextReader::Start(bool for_window) {
+  show_window_ = for_window;
+  if (for_window) then_ = nullptr;
+  // A page that holds its text is read at once, from the text it holds.
+  if (current_page_text) {
+    Finish(reading_->Adopt(PageTextFound()));
+    return;
   }
-  show_window_ = false;
-  then_ = nullptr;
-  reading_->Start(*current_image, current_resolution, current_image_name);
+  const std::vector<std::string> missing =
+      MissingTextLanguages(TextLanguageCodes(current_text_languages));
+  if (!missing.empty()) {
+    show_window_ = false;
+    then_ = nullptr;
+    window_.ShowError(MissingLanguageText(missing.front()) + "\n");
+    return;
+  }
+  reading_->Start(*current_image, current_resolution, current_image_name, current_text_languages);
   window_.Say(kReadingText);
   progress_.start();
-  return true;
 }
 
 bool TextReader::Stop() {
@@ -94,23 +101,49 @@ bool TextReader::Stop() {
 }
 
 void TextReader::PictureOpened() {
-  reading_->Forget();
+  reading_->PictureOpened(current_document, current_page);
   progress_.stop();
   waiting_.reset();
   show_window_ = false;
   then_ = nullptr;
+  // A page that holds its text is read as it opens; a page read before has its text back. Its
+  // cells say their words at once.
+  if (!reading_->kept() && current_page_text) reading_->Adopt(PageTextFound());
+  if (reading_->kept() && reading_->kept()->outcome == TextOutcome::kRead) {
+    window_.Picture()->SetText(reading_->kept()->lines);
+  }
+}
+
+void TextReader::LanguagesChanged() {
+  Stop();
+  waiting_.reset();
+  if (reading_->ForgetRecognised()) window_.Picture()->SetText({});
+}
+
+TextReading::Found TextReader::PageTextFound() const {
+  TextReading::Found found;
+  found.name = current_image_name;
+  found.outcome = TextOutcome::kRead;
+  found.text = current_page_text->text;
+  found.lines = current_page_text->lines;
+  found.mean_confidence = 100;
+  return found;
 }
 
 void TextReader::Ended() {
   std::optional<TextReading::Found> found = reading_->TakeEnded();
   if (!found) return;  // an abandoned reading, or one still running
   progress_.stop();
+  Finish(*found);
+}
+
+void TextReader::Finish(const TextReading::Found& found) {
   // The picture's cells say their words from now on.
-  if (found->outcome == TextOutcome::kRead) window_.Picture()->SetText(found->lines);
+  if (found.outcome == TextOutcome::kRead) window_.Picture()->SetText(found.lines);
   const std::function<void()> then = std::exchange(then_, nullptr);
-  if (then && !std::exchange(show_window_, false) && HasText(found->text)) return then();
+  if (then && !std::exchange(show_window_, false) && HasText(found.text)) return then();
   show_window_ = false;
-  Show(*found);
+  Show(found);
 }
 
 bool TextReader::SomethingInTheWay() const {

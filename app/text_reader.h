@@ -1,5 +1,6 @@
 // The window's side of reading text: the Read text command, T on the picture, Escape and the
-// opening of another picture turned into readings (viewer/text_reading.h); "Reading text" said
+// opening of another picture or page turned into readings (viewer/text_reading.h), a page's own
+// text taken as read at once; "Reading text" said
 // at once and its progress every few seconds; and at the end, the text window with how the page
 // lay, or "No text found in NAME" with the reason the picture shows. The lines found go to the
 // picture, whose cells say their words from then on; read for T, the picture goes to the
@@ -39,8 +40,13 @@ class TextReader : public QObject {
   void ReadForLines(std::function<void()> then);
   // Escape: abandons the reading, saying so. True when there was one.
   bool Stop();
-  // Another picture has opened: its reading, and what was found, go.
+  // Another picture or page has opened: the reading under way goes; what was found in that page
+  // before comes back, and a page that holds its own text is read at once.
   void PictureOpened();
+
+  // The languages text is read in have changed: a reading under way stops (saying so), and
+  // what was recognised before is read again when asked for.
+  void LanguagesChanged();
 
   // How often the progress is said: every kReadingProgressSeconds, or more often for tests.
   void SetProgressInterval(std::chrono::milliseconds interval);
@@ -48,10 +54,15 @@ class TextReader : public QObject {
   const TextReading& Reading() const { return *reading_; }
 
  private:
-  // Starts reading the current picture; false when it cannot be read.
-  bool Start();
+  // Starts reading the current picture, for the text window or for the first line; a page that
+  // holds its own text is read at once.
+  void Start(bool for_window);
   // On the window's thread, after a reading has ended.
   void Ended();
+  // What was found goes to the picture, and to the text window or the first line.
+  void Finish(const TextReading::Found& found);
+  // The current page's own text, as found.
+  TextReading::Found PageTextFound() const;
   // Shows `found` now, or as soon as no menu or other dialog is open.
   void Show(const TextReading::Found& found);
   bool SomethingInTheWay() const;

@@ -67,6 +67,9 @@ class WindowState {
   virtual void OpenPicture(const std::string& path, Facts facts) = 0;
   // Opens a picture that is no file (pasted, or taken from the screen) as Open opens a file.
   virtual void OpenData(OpeningRequest request, Facts facts) = 0;
+  // Opens the page `step` pages on (back, when negative) from the current page of the current
+  // document, its facts said and the focus left where it is; or says that there is none.
+  virtual void TurnPage(int step) = 0;
   // Hides the window, which goes on running, while the screen is taken (`aside`); shows it
   // again, active, the focus where it was (not `aside`), once a picture being opened has
   // opened: it comes back with the picture taken.

@@ -64,8 +64,8 @@ RowOpener LoaderOf(const uint8_t* head, const uint8_t* tail, uint64_t file_size,
 
 void SayNotAPicture() {
   std::fprintf(stderr,
-               "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, or "
-               "Targa named .tga)\n");
+               "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, PDF, "
+               "or Targa named .tga)\n");
 }
 
 // The rows of a picture whose file's bytes it holds.

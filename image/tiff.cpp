@@ -169,11 +169,30 @@ void ReadResolution(TIFF* tif, int32_t* x, int32_t* y) {
   }
 }
 
-// Decodes the first page; null when libtiff fails or the picture is refused.
-std::unique_ptr<RowSource> Decode(const uint8_t* data, size_t size) {
-  const TiffPtr tif = OpenTiffBytes(data, size);
-  if (!tif) return nullptr;
+// True when the directory libtiff has read is a page: neither a reduced-resolution copy of
+// another nor a transparency mask.
+bool IsPage(TIFF* tif) {
+  uint32_t kind = 0;
+  if (TIFFGetField(tif, TIFFTAG_SUBFILETYPE, &kind) == 1 &&
+      (kind & (FILETYPE_REDUCEDIMAGE | FILETYPE_MASK)) != 0) {
+    return false;
+  }
+  uint16_t old_kind = 0;
+  return !(TIFFGetField(tif, TIFFTAG_OSUBFILETYPE, &old_kind) == 1 &&
+           old_kind == OFILETYPE_REDUCEDIMAGE);
+}
 
+// Reads directories from the first on until libtiff holds page `page`; false when the file has
+// no such page.
+bool ToPage(TIFF* tif, int page) {
+  for (int seen = 0;;) {
+    if (IsPage(tif) && seen++ == page) return true;
+    if (TIFFReadDirectory(tif) != 1) return false;
+  }
+}
+
+// Decodes the page libtiff holds; null when libtiff fails or the picture is refused.
+std::unique_ptr<RowSource> DecodeDirectory(const TiffPtr& tif) {
   uint32_t width = 0, height = 0;
   if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) ||
       !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height) || width == 0 || height == 0 ||
@@ -247,5 +266,24 @@ TiffPtr OpenTiffBytes(const uint8_t* data, size_t size, bool quiet) {
 
 std::unique_ptr<RowSource> OpenTiffRows(const uint8_t* data, size_t size) {
   if (data == nullptr) return nullptr;
-  return Decode(data, size);
+  const TiffPtr tif = OpenTiffBytes(data, size);
+  return tif ? DecodeDirectory(tif) : nullptr;
+}
+
+int CountTiffPages(const uint8_t* data, size_t size, int most) {
+  if (data == nullptr) return 0;
+  const TiffPtr tif = OpenTiffBytes(data, size, /*quiet=*/true);
+  if (!tif) return 0;
+  int pages = 0;
+  do {
+    if (IsPage(tif.get())) ++pages;
+  } while (pages <= most && TIFFReadDirectory(tif.get()) == 1);
+  return pages;
+}
+
+std::unique_ptr<RowSource> OpenTiffPageRows(const uint8_t* data, size_t size, int page) {
+  if (data == nullptr || page < 0) return nullptr;
+  const TiffPtr tif = OpenTiffBytes(data, size);
+  if (!tif || !ToPage(tif.get(), page)) return nullptr;
+  return DecodeDirectory(tif);
 }

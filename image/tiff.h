@@ -1,7 +1,8 @@
 // TIFF pictures, decoded by libtiff from the file's image in memory: the scans and faxes whose
 // text a user most wants read.
 //
-// The first page (directory) is read, through libtiff's RGBA interface, which reads every kind
+// A page (directory) is read, the first unless another is asked for, through libtiff's RGBA
+// interface, which reads every kind
 // of picture a scanner or fax program writes: RGB, grey (black or white as zero), palette, 1 to
 // 16 bits a sample, CMYK, YCbCr, CIE L*a*b*; uncompressed or compressed by LZW, Deflate, JPEG,
 // PackBits or the fax codings; in strips or in tiles, the samples of a pixel together or in
@@ -30,6 +31,18 @@
 // Opens a TIFF file held in memory and decodes its first page whole; its rows are then handed
 // out from the top. Null when the file is refused (above). `data` must outlive the source.
 std::unique_ptr<RowSource> OpenTiffRows(const uint8_t* data, size_t size);
+
+// The pages of a TIFF of several (a fax, a scanner's output): each directory, in the file's
+// order, but those its SubfileType (or old-style OSubfileType) marks as a reduced-resolution
+// copy of another (a thumbnail) or a transparency mask. Counting walks the directories' chain,
+// which libtiff follows for at most 65535 directories and never round a loop; a directory it
+// cannot read ends the count, and so does a count past `most` (the count is then most + 1). 0
+// when libtiff cannot read the first directory.
+int CountTiffPages(const uint8_t* data, size_t size, int most);
+
+// Page `page` (from 0, as CountTiffPages counts them) of a TIFF held in memory, decoded whole as
+// OpenTiffRows decodes the first. Null when there is no such page or it is refused.
+std::unique_ptr<RowSource> OpenTiffPageRows(const uint8_t* data, size_t size, int page);
 
 // libtiff itself, reading a file held in memory (for the loader, and for measuring and fuzzing
 // beside it). Its warnings are dropped; its errors are printed as above, or dropped too when

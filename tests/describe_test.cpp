@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/image_load.h"
+#include "image/writers/pdf_write.h"
 #include "image/writers/png_write.h"
 #include "image/writers/targa_write.h"
 #include "tests/support/packaged_photos.h"
@@ -116,6 +117,33 @@ TEST(DescribeTool, Json) {
   EXPECT_NE(cut_line.find("{\"x\": -"), std::string::npos) << cut_line;
   const std::string end = "], \"blurred\": false, \"light\": \"well lit\"}\n";
   EXPECT_EQ(cut_line.substr(cut_line.size() - std::min(end.size(), cut_line.size())), end);
+}
+
+// A PDF is described page by page, each page named and drawn at 300 dots per inch; its JSON
+// objects carry the page's number.
+TEST(DescribeTool, DescribesEachPageOfAPdf) {
+  TempDir dir;
+  PdfLayout layout;
+  PdfPage small, wide;
+  small.width = 72;  // an inch by half an inch: 300 by 150 pixels
+  small.height = 36;
+  wide.width = 144;
+  wide.height = 36;
+  layout.pages = {small, wide};
+  const std::string pdf = dir.File("blank.pdf");
+  ASSERT_TRUE(WriteFileBytes(pdf, EncodePdf(layout)));
+  const Ran ran = Describe(dir, {pdf});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out.rfind(pdf + ", page 1 of 2: 300 by 150 pixels\n", 0), 0u) << ran.out;
+  EXPECT_NE(ran.out.find("\n\n" + pdf + ", page 2 of 2: 600 by 150 pixels\n"), std::string::npos)
+      << ran.out;
+  const Ran json = Describe(dir, {"--json", pdf});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out.rfind("{\"file\": \"" + pdf + "\", \"page\": 1, \"width\": 300, ", 0), 0u)
+      << json.out;
+  EXPECT_NE(json.out.find("\n{\"file\": \"" + pdf + "\", \"page\": 2, \"width\": 600, "),
+            std::string::npos)
+      << json.out;
 }
 
 // A file's name goes into JSON escaped: quotes, backslashes and control characters, and a byte

@@ -33,6 +33,7 @@ int SonigrafFuzz_tiff(const uint8_t* data, size_t size);
 int SonigrafFuzz_heif(const uint8_t* data, size_t size);
 int SonigrafFuzz_bmp(const uint8_t* data, size_t size);
 int SonigrafFuzz_settings(const uint8_t* data, size_t size);
+int SonigrafFuzz_pdf(const uint8_t* data, size_t size);
 
 // LeakSanitizer's check, there in the sanitizer build only.
 void __lsan_do_leak_check() __attribute__((weak));
@@ -49,6 +50,7 @@ const struct Fuzzer {
     {"targa", SonigrafFuzz_targa}, {"jpeg", SonigrafFuzz_jpeg}, {"png", SonigrafFuzz_png},
     {"gif", SonigrafFuzz_gif},     {"webp", SonigrafFuzz_webp}, {"tiff", SonigrafFuzz_tiff},
     {"heif", SonigrafFuzz_heif},   {"bmp", SonigrafFuzz_bmp},   {"settings", SonigrafFuzz_settings},
+    {"pdf", SonigrafFuzz_pdf},
 };
 
 // libFuzzer's -timeout in tests/fuzz/run_fuzzer: an input that takes longer failed a fuzzer.

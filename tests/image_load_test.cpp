@@ -30,8 +30,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 const char kNotAPicture[] =
-    "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, or Targa named "
-    ".tga)\n";
+    "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, PDF, or Targa "
+    "named .tga)\n";
 
 bool SamePixels(const Image& a, const Image& b) {
   if (a.width != b.width || a.height != b.height) return false;

@@ -3,9 +3,9 @@
 # `cmake --install BUILD --prefix DIR` does, and checks that the tree works from there;
 # `package` builds the Debian package, as `make package` does, and checks its fields and files.
 #
-#   install_test.sh tree|package BUILD_DIR SOURCE_DIR VERSION DESKTOP_ID
+#   install_test.sh tree|package BUILD_DIR SOURCE_DIR VERSION DESKTOP_ID LIBDIR
 set -euo pipefail
-what=$1 build=$2 source=$3 version=$4 id=$5
+what=$1 build=$2 source=$3 version=$4 id=$5 libdir=$6
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,6 +22,7 @@ bin/sonigraf
 bin/sonigraf-describe
 bin/sonigraf-render
 bin/sonigraf-text
+$libdir/sonigraf/sonigraf-pdf.so
 share/applications/$id.desktop
 share/icons/hicolor/128x128/apps/$id.png
 share/icons/hicolor/256x256/apps/$id.png
@@ -58,8 +59,9 @@ check_tree() {
   [[ "$("$prefix/bin/sonigraf-describe" --version)" == "sonigraf-describe (Sonigraf) $version" ]] ||
     fail "sonigraf-describe --version: $("$prefix/bin/sonigraf-describe" --version)"
   local dynamic
-  for binary in sonigraf sonigraf-render sonigraf-text sonigraf-describe; do
-    dynamic=$(readelf -d "$prefix/bin/$binary")
+  for binary in bin/sonigraf bin/sonigraf-render bin/sonigraf-text bin/sonigraf-describe \
+                $libdir/sonigraf/sonigraf-pdf.so; do
+    dynamic=$(readelf -d "$prefix/$binary")
     ! grep -qE 'RPATH|RUNPATH' <<<"$dynamic" ||
       fail "$binary keeps a library path: $(grep -E 'PATH' <<<"$dynamic")"
   done
@@ -73,6 +75,15 @@ check_tree() {
   text=$("$prefix/bin/sonigraf-text" "$source/examples/gradient.tga" 2>/dev/null) ||
     fail "sonigraf-text could not read the example"
   [[ -z "$text" ]] || fail "sonigraf-text found text in the example: $text"
+  # A PDF's page is drawn by the PDF module, found from the program in the tree: a page of an
+  # inch by half an inch is 300 x 150 pixels at 300 dots per inch.
+  printf '%%PDF-1.4\n1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\n%s\n%s\ntrailer <</Root 1 0 R>>\n' \
+    '2 0 obj <</Type /Pages /Kids [3 0 R] /Count 1>> endobj' \
+    '3 0 obj <</Type /Page /Parent 2 0 R /MediaBox [0 0 72 36]>> endobj' >"$work/page.pdf"
+  "$prefix/bin/sonigraf-render" "$work/page.pdf" "$work/page.wav" ||
+    fail "sonigraf-render could not render a PDF's page"
+  [[ -f "$work/page.wav" && $(stat -c %s "$work/page.wav") == $((44 + 2 * 300 * 150)) ]] ||
+    fail "the PDF page's sound is not 300 x 150 samples"
   # The example is a smooth gradient: no face, and nothing sharp in it.
   text=$("$prefix/bin/sonigraf-describe" "$source/examples/gradient.tga") ||
     fail "sonigraf-describe could not describe the example"
@@ -177,7 +188,8 @@ check_package() {
   depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
   local package
   for package in libc6 libqt6widgets6 libsdl2-2.0-0 libjpeg62-turbo libpng16-16 libgif7 \
-                 libwebp7 libheif1 libtiff6 libexif12 libtesseract5 liblept5 tesseract-ocr-eng; do
+                 libwebp7 libheif1 libtiff6 libexif12 libtesseract5 liblept5 tesseract-ocr-eng \
+                 libpoppler-cpp0v5; do
     grep -qx "$package" <<<"$depends" || fail "Depends lacks $package: $(echo $depends)"
   done
   # dlib's code needs LAPACK: the reference library, or OpenBLAS where the build machine has it

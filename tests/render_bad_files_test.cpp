@@ -35,8 +35,8 @@ constexpr bool kSanitized = false;
 constexpr long kAddressSpaceKiB = 1536 * 1024;
 constexpr int kSecondsAllowed = 20;
 const std::string kNotAPicture =
-    "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, or Targa named "
-    ".tga)\n";  // a guard
+    "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, PDF, or Targa "
+    "named .tga)\n";  // a guard
                 // against hangs;
                 // a bad file
                 // takes

@@ -201,8 +201,8 @@ TEST_F(RenderTool, UnloadablePictureFailsAndLeavesNoOutput) {
       {"missing.tga", ""},
       // A Targa is only known as one by its name.
       {"pic.png",
-       "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, or Targa named "
-       ".tga)\n"},
+       "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, PDF, or Targa "
+       "named .tga)\n"},
   };
   for (const auto& [name, message] : cases) {
     const RunResult run = Render(dir_, dir_.File(name) + " " + dir_.File("out.wav"));
@@ -295,8 +295,8 @@ TEST_F(RenderTool, AFailedLoadSaysWhyFirst) {
   };
   for (const auto& [name, bytes] : files) ASSERT_TRUE(WriteFileBytes(dir_.File(name), bytes));
   const std::string not_a_picture =
-      "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, or Targa named "
-      ".tga)\n";
+      "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, PDF, or Targa "
+      "named .tga)\n";
   const std::pair<std::string, std::string> cases[] = {
       {"empty.jpg", not_a_picture},
       {"targa.jpg", not_a_picture},

@@ -98,6 +98,33 @@ TEST(ReadSettings, FieldsNotReadKeepTheirValues) {
                                     kEmphasisOutlines}));
 }
 
+TEST(ReadSettings, TheEighthLineNamesTheTextLanguages) {
+  const std::string seven = "22050\n2\n0\n4\n2\n1\n2\n";
+  struct Case {
+    std::string text;
+    std::string languages;  // as read; "kept" when the line is refused
+  } cases[] = {
+      {seven + "deu+eng\n", "deu+eng"},
+      {seven + "fra", "fra"},                         // no newline at the end
+      {seven + "  chi_sim+eng \r\n", "chi_sim+eng"},  // white space around it
+      {seven + "eng\nlater lines\n", "eng"},
+      {seven, "kept"},                 // saved before the languages
+      {seven + "\n", "kept"},          // empty
+      {seven + "deu++eng\n", "kept"},  // an empty code
+      {seven + "+deu\n", "kept"},
+      {seven + "deu+\n", "kept"},
+      {seven + "deu eng\n", "kept"},                // codes are joined by +
+      {seven + "../../etc\n", "kept"},              // a path
+      {"22050\n2\n0\n4\n2\n1\ndeu+eng\n", "kept"},  // the seventh line missing
+  };
+  for (const Case& c : cases) {
+    Preferences preferences;
+    std::string languages = "kept";
+    ReadSettings(c.text.data(), c.text.size(), &preferences, &languages);
+    EXPECT_EQ(languages, c.languages) << c.text;
+  }
+}
+
 class SettingsFile : public ::testing::Test {
  protected:
   std::string File() const { return dir_.File("sonigraf.ini"); }
@@ -128,6 +155,13 @@ TEST_F(SettingsFile, WritesOneLinePerFieldAndReadsThemBack) {
   Preferences read;
   EXPECT_EQ(ReadSettingsFile(File().c_str(), &read), 7);
   EXPECT_EQ(Of(read), Of(saved));
+
+  // The text languages, when there are any, on the eighth line.
+  ASSERT_TRUE(WriteSettingsFile(File().c_str(), saved, "deu+eng"));
+  EXPECT_EQ(Text(ReadFileBytes(File())), "11025\n2\n0\n4\n3\n1\n1\ndeu+eng\n");
+  std::string languages;
+  EXPECT_EQ(ReadSettingsFile(File().c_str(), &read, &languages), 7);
+  EXPECT_EQ(languages, "deu+eng");
 }
 
 TEST_F(SettingsFile, AFailedWriteLeavesTheOldFile) {

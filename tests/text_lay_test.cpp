@@ -3,7 +3,7 @@
 // are where the words were drawn; and a reading can be stopped while the page is being turned.
 //
 // The pages are drawn here, small enough that the table of angles (a reading of each case and of
-// its straight page) stays quick: 120 cases, each its own test, which ctest runs side by side.
+// its straight page) stays quick: 128 cases, each its own test, which ctest runs side by side.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -52,6 +52,30 @@ TextPicture TwoColumnPage() {
   return page;
 }
 
+// A letter: a page of DejaVu Sans type of `pixel_size` filling the upper half of its page, as a
+// short letter fills its sheet. Tilted near 45 degrees to the right, the lines of its top-left
+// part are the ones a skew search that shears the picture loses through the top edge.
+TextPicture LetterPage(int pixel_size) {
+  TextPicture page{600, 800, 0xFFFFFF, false, {}};
+  const size_t per_line = size_t(560 / (pixel_size * 0.6));
+  const size_t lines = size_t(400 / (pixel_size * 1.5));
+  page.blocks.push_back({20, 18, pixel_size, ProseLines(lines * per_line / 6, 21, per_line)});
+  return page;
+}
+
+// The pages of the table, by number: 0 large type, 1 two columns, 2 and 3 letters of small and
+// larger type.
+TextPicture TablePage(int page) {
+  switch (page) {
+    case 0:
+      return LargeTypePage();
+    case 1:
+      return TwoColumnPage();
+    default:
+      return LetterPage(page == 2 ? 15 : 22);
+  }
+}
+
 struct Reading {
   TextOutcome outcome = TextOutcome::kFailed;
   std::string text, tsv;
@@ -96,24 +120,24 @@ const Reading& StraightReading(int page) {
   static std::map<int, Reading> readings;
   auto found = readings.find(page);
   if (found == readings.end()) {
-    const ImagePtr image = DrawTextPicture(page == 0 ? LargeTypePage() : TwoColumnPage());
+    const ImagePtr image = DrawTextPicture(TablePage(page));
     found = readings.emplace(page, Read(*image)).first;
   }
   return found->second;
 }
 
 struct AngleCase {
-  int page;  // 0: large type, 1: two columns
+  int page;  // as TablePage numbers them
   int quarter_turns;
   double skew;
 };
 
 std::string CaseName(const ::testing::TestParamInfo<AngleCase>& info) {
   static const char* const kTurns[] = {"Upright", "Right", "UpsideDown", "Left"};
+  static const char* const kPages[] = {"LargeType", "TwoColumns", "SmallLetter", "LargeLetter"};
   std::ostringstream name;
-  name << (info.param.page == 0 ? "LargeType" : "TwoColumns") << "_"
-       << kTurns[info.param.quarter_turns] << "_" << (info.param.skew < 0 ? "Minus" : "Plus")
-       << int(std::fabs(info.param.skew) * 10);
+  name << kPages[info.param.page] << "_" << kTurns[info.param.quarter_turns] << "_"
+       << (info.param.skew < 0 ? "Minus" : "Plus") << int(std::fabs(info.param.skew) * 10);
   return name.str();
 }
 
@@ -126,6 +150,10 @@ std::vector<AngleCase> AngleCases() {
         cases.push_back({page, quarter_turns, skew});
       }
     }
+  }
+  // Letters tilted near 45 degrees either way, in both sizes of type.
+  for (int page = 2; page < 4; ++page) {
+    for (const double skew : {43.0, -43.0, 44.0, -44.0}) cases.push_back({page, 0, skew});
   }
   return cases;
 }
@@ -141,7 +169,7 @@ TEST_P(TextPageAtAnAngle, IsTurnedBackAndReadAsTheStraightPage) {
   ASSERT_EQ(straight.outcome, TextOutcome::kRead);
   ASSERT_GE(CountedWords(straight.text).size(), 50u) << straight.text;
 
-  const ImagePtr drawn = DrawTextPicture(c.page == 0 ? LargeTypePage() : TwoColumnPage());
+  const ImagePtr drawn = DrawTextPicture(TablePage(c.page));
   const ImagePtr turned = TurnedPicture(*drawn, 90.0 * c.quarter_turns + c.skew);
   const Reading reading = Read(*turned);
   ASSERT_EQ(reading.outcome, TextOutcome::kRead);

@@ -22,6 +22,7 @@
 #include "image/writers/jpeg_write.h"
 #include "image/writers/png_write.h"
 #include "image/writers/targa_write.h"
+#include "tests/support/shell.h"
 #include "tests/support/test_support.h"
 #include "tests/support/text_pictures.h"
 #include "text/recognition.h"
@@ -32,27 +33,6 @@ JpegLayout GreyJpeg() {
   JpegLayout layout;
   layout.colours = JpegLayout::Colours::kGreyscale;
   return layout;
-}
-
-struct Ran {
-  int status;
-  std::string out, err;
-};
-
-std::string Read(const std::string& path) {
-  const std::vector<uint8_t> bytes = ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-// Runs `command` through the shell, its output and errors captured.
-Ran Shell(const TempDir& dir, const std::string& command) {
-  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-  const int raw = std::system((command + " >'" + out + "' 2>'" + err + "'").c_str());
-  return Ran{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(out), Read(err)};
-}
-
-std::string Quoted(const std::string& path) {
-  return "'" + path + "'";
 }
 
 Ran SonigrafText(const TempDir& dir, const std::string& args) {
@@ -301,7 +281,7 @@ TEST_F(TextTool, SaysWhichLanguagesAreNotInstalled) {
   struct Case {
     std::string env, args, err;
   } cases[] = {
-      // A code no Tesseract language has (German's data, deu, may well be installed).
+      // A code no Tesseract language has (German's data, deu, is installed for the tests).
       {"", "--lang qaa", "No text recognition data for qaa (Debian package tesseract-ocr-qaa)\n"},
       // Tesseract would read this with eng alone.
       {"", "--lang eng+xyz+chi_sim",
@@ -339,8 +319,10 @@ TEST_F(TextTool, UsageAndLoadingErrors) {
   ASSERT_TRUE(WriteFileBytes(dir_.File("notes.txt"), {'h', 'i'}));
   ASSERT_TRUE(WriteFileBytes(dir_.File("-dash.txt"), {'h', 'i'}));
   const std::string kNotAPicture =
-      "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, or Targa named "
-      ".tga)\n";
+      "Not a picture Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, PDF, or Targa "
+      "named .tga)\n";
+  const std::string kBadPages =
+      "sonigraf-text: --pages needs page numbers, such as 2, 2-3, 5- or 1,3-4\n";
   struct Case {
     std::string args;
     int status;
@@ -352,6 +334,11 @@ TEST_F(TextTool, UsageAndLoadingErrors) {
       {"-x a.png", 2, "sonigraf-text: unknown option -x\n"},
       {"a.png --lang", 2, "sonigraf-text: --lang needs a value\n"},
       {"--lang + a.png", 2, "sonigraf-text: --lang needs language codes, such as eng or deu+eng\n"},
+      {"a.png --pages", 2, "sonigraf-text: --pages needs a value\n"},
+      {"--pages 0 a.png", 2, kBadPages},
+      {"--pages 3-2 a.png", 2, kBadPages},
+      {"--pages 2,x a.png", 2, kBadPages},
+      {"--pages 2--3 a.png", 2, kBadPages},
       {"missing.png", 1, "Error loading missing.png\n"},
       {"notes.txt", 1, kNotAPicture},
       {"-- -dash.txt", 1, kNotAPicture},  // a name, after --
@@ -364,7 +351,8 @@ TEST_F(TextTool, UsageAndLoadingErrors) {
     EXPECT_EQ(ran.out, "");
     EXPECT_EQ(ran.err.substr(0, ran.err.find('\n') + 1), c.err);
     if (c.status == 2) {
-      EXPECT_NE(ran.err.find("Usage: sonigraf-text [--lang LANGS] [--tsv] [--] PICTURE\n"),
+      EXPECT_NE(ran.err.find(
+                    "Usage: sonigraf-text [--lang LANGS] [--pages PAGES] [--tsv] [--] PICTURE\n"),
                 std::string::npos);
     } else if (c.err == kNotAPicture) {
       EXPECT_EQ(ran.err,
@@ -374,7 +362,9 @@ TEST_F(TextTool, UsageAndLoadingErrors) {
 
   const Ran help = SonigrafText(dir_, "--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: sonigraf-text [--lang LANGS] [--tsv] [--] PICTURE\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind(
+                "Usage: sonigraf-text [--lang LANGS] [--pages PAGES] [--tsv] [--] PICTURE\n", 0),
+            0u);
   EXPECT_NE(help.out.find("--tsv prints Tesseract's TSV"), std::string::npos);
   EXPECT_EQ(help.err, "");
   const Ran version = SonigrafText(dir_, "--version");

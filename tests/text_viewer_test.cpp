@@ -28,6 +28,7 @@
 #include "sound/sound.h"
 #include "tests/support/test_support.h"
 #include "tests/support/text_pictures.h"
+#include "tests/support/text_windows.h"
 #include "tests/support/viewer_harness.h"
 
 namespace {
@@ -52,50 +53,6 @@ TextPicture LongPage() {
   }
   page.blocks.push_back({40, 30, 22, lines});
   return page;
-}
-
-// A text window the program showed, as the user found it.
-struct Shown {
-  QString title, text;
-  bool read_only = false, field_focused = false;
-  // The line above the text, whether it shows, and what the screen reader reads after the
-  // field's name.
-  QString note;
-  bool note_shown = false;
-  QString description;
-};
-
-// The text windows shown while `action` runs and, until one has been, for up to `wait_ms`
-// after it: each read once the window system has made it active and its focus has arrived,
-// handed to `use` (which must close it), or else closed with its Close button.
-std::vector<Shown> TextWindows(const std::function<void()>& action, int wait_ms = 0,
-                               const std::function<void(TextWindow&)>& use = nullptr) {
-  std::vector<Shown> shown;
-  QTimer timer;
-  timer.setInterval(5);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    auto* window = qobject_cast<TextWindow*>(QApplication::activeModalWidget());
-    if (window == nullptr || !window->isVisible() || window->property("seen").toBool()) return;
-    window->setProperty("seen", true);
-    QPlainTextEdit* field = window->Field();
-    const bool focused =
-        QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 5000);
-    shown.push_back({window->windowTitle(), field->toPlainText(), field->isReadOnly(), focused,
-                     window->Note()->text(), window->Note()->isVisible(),
-                     Accessible(field)->text(QAccessible::Description)});
-    if (use) {
-      use(*window);
-    } else {
-      window->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close)->click();
-    }
-    EXPECT_FALSE(window->isVisible());
-  });
-  timer.start();
-  action();
-  if (wait_ms > 0) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, wait_ms));
-  }
-  return shown;
 }
 
 class TextViewer : public Viewer {

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -51,6 +52,7 @@
 #include "sound/sound.h"
 #include "tests/support/test_support.h"
 #include "tests/support/viewer_harness.h"
+#include "text/recognition.h"
 #include "viewer/banner.h"
 #include "viewer/preference_table.h"
 #include "viewer/sonigraf.h"
@@ -84,6 +86,9 @@ TEST_F(Viewer, TheMenuIsLaidOutWithItsMnemonicsAndIds) {
       const QString at = path + "/" + action->text();
       if (action->isSeparator()) {
         items.push_back((path + "/-").toStdString());
+      } else if (action->text() == "Te&xt language") {
+        // Its items are the installed languages (TheTextLanguagesAreTheInstalledOnes).
+        items.push_back((at + "/…").toStdString());
       } else if (action->menu() != nullptr) {
         list(action->menu(), at);
       } else {
@@ -98,6 +103,8 @@ TEST_F(Viewer, TheMenuIsLaidOutWithItsMnemonicsAndIds) {
       "&File/&Paste picture\tCtrl+V 40036",
       "&File/Take screens&hot 40037",
       "&File/Take screenshot of the &window 40040",
+      "&File/Next pa&ge\tCtrl+Page Down 40048",
+      "&File/Pre&vious page\tCtrl+Page Up 40049",
       "&File/Save &sound as… 40030",
       "&File/Save p&icture as… 40038",
       "&File/-",
@@ -141,6 +148,7 @@ TEST_F(Viewer, TheMenuIsLaidOutWithItsMnemonicsAndIds) {
       "&Preferences/&Emphasis/&Light parts 40060",
       "&Preferences/&Emphasis/&Dark parts 40061",
       "&Preferences/&Emphasis/&Outlines 40062",
+      "&Preferences/Te&xt language/…",
       "&Preferences/S&ave 40019",
       "&Help/&About 40003",
   };
@@ -447,7 +455,9 @@ TEST_F(Viewer, SaveAndRestartRestoresTheChoices) {
   for (int id : {40004, 40011, 40013, 40018, 40028, 40032, 40062}) window_->Action(id)->trigger();
   EXPECT_TRUE(Messages([&] { window_->Action(40019)->trigger(); }).empty());
   const std::vector<uint8_t> saved = ReadFileBytes("sonigraf.ini");
-  EXPECT_EQ(std::string(saved.begin(), saved.end()), "11025\n3\n0\n4\n2\n1\n2\n");
+  // The eighth line, the text languages, as the locale chose them.
+  EXPECT_EQ(std::string(saved.begin(), saved.end()),
+            "11025\n3\n0\n4\n2\n1\n2\n" + current_text_languages + "\n");
 
   current_preferences = Preferences{};
   Restart();
@@ -461,6 +471,114 @@ TEST_F(Viewer, SaveAndRestartRestoresTheChoices) {
   window_->Action(40005)->trigger();
   window_->Command(40002);
   EXPECT_EQ(ReadFileBytes("sonigraf.ini"), saved);
+}
+
+// The text languages offered are those whose data is in Tesseract's folder, checked as the
+// settings file says, as far as they are still installed, else as the locale says; any may be
+// added, none but the last taken away, and Save keeps them on the eighth line.
+TEST_F(Viewer, TheTextLanguagesAreTheInstalledOnesAndSaved) {
+  TempDir data;
+  const std::string real = TextDataFolder();
+  ASSERT_FALSE(real.empty());
+  for (const char* code : {"eng", "deu", "osd"}) {
+    std::filesystem::create_symlink(real + code + ".traineddata",
+                                    data.File(std::string(code) + ".traineddata"));
+  }
+  // Only listed, never read.
+  ASSERT_TRUE(WriteFileBytes(data.File("fra.traineddata"), {0}));
+  ASSERT_TRUE(WriteFileBytes(data.File("fra.txt"), {0}));
+  const auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const std::optional<std::string> saved_prefix = variable("TESSDATA_PREFIX");
+  const std::optional<std::string> saved_lang = variable("LANG");
+  const std::optional<std::string> saved_all = variable("LC_ALL");
+  const std::optional<std::string> saved_messages = variable("LC_MESSAGES");
+  setenv("TESSDATA_PREFIX", (data.path() + "/").c_str(), 1);
+  setenv("LANG", "de_DE.UTF-8", 1);
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+
+  const std::vector<QString> names = {"English", "Deutsch (German)", "Français (French)"};
+  const auto checked = [&] {
+    std::vector<QString> on;
+    for (const QString& name : names) {
+      QAccessibleInterface* item = MenuItem(*window_, {"Preferences", "Text language", name});
+      EXPECT_NE(item, nullptr) << name.toStdString();
+      if (item == nullptr) continue;
+      EXPECT_TRUE(item->state().checkable) << name.toStdString();
+      if (item->state().checked) on.push_back(name);
+    }
+    return on;
+  };
+  struct Case {
+    const char* settings;  // null: no file
+    std::string languages;
+  } cases[] = {
+      {nullptr, "deu+eng"},                      // the locale's
+      {"44100\n0\n1\n1\n0\n0\n0\n", "deu+eng"},  // saved before the languages
+      {"44100\n0\n1\n1\n0\n0\n0\nfra\n", "fra"},
+      {"44100\n0\n1\n1\n0\n0\n0\nspa+fra+eng\n", "fra+eng"},  // Spanish's data is gone
+      {"44100\n0\n1\n1\n0\n0\n0\nspa\n", "deu+eng"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("sonigraf.ini");
+    if (c.settings) {
+      const std::string text = c.settings;
+      ASSERT_TRUE(WriteFileBytes("sonigraf.ini", std::vector<uint8_t>(text.begin(), text.end())));
+    }
+    std::vector<Message> messages = Messages([&] { Restart(); });
+    EXPECT_TRUE(messages.empty()) << (c.settings ? c.settings : "no file");
+    EXPECT_EQ(current_text_languages, c.languages) << (c.settings ? c.settings : "no file");
+  }
+  // The menu: the installed languages, English first, then by name; no orientation data.
+  QMenu* menu = nullptr;
+  for (QMenu* found : window_->findChildren<QMenu*>()) {
+    if (found->title() == "Te&xt language") menu = found;
+  }
+  ASSERT_NE(menu, nullptr);
+  std::vector<std::string> items;
+  for (const QAction* action : menu->actions())
+    items.push_back((action->text() + " " + action->data().toString()).toStdString());
+  EXPECT_EQ(items, (std::vector<std::string>{"English 40100", "Deutsch (German) 40101",
+                                             "Français (French) 40102"}));
+  EXPECT_EQ(checked(), (std::vector<QString>{"English", "Deutsch (German)"}));
+
+  // Added in the menu's order, English last; the last one checked stays checked.
+  window_->Action(40102)->trigger();
+  EXPECT_EQ(current_text_languages, "deu+fra+eng");
+  window_->Action(40100)->trigger();
+  window_->Action(40101)->trigger();
+  EXPECT_EQ(current_text_languages, "fra");
+  window_->Action(40102)->trigger();
+  EXPECT_EQ(current_text_languages, "fra");
+  EXPECT_EQ(checked(), (std::vector<QString>{"Français (French)"}));
+  window_->Action(40101)->trigger();
+  EXPECT_EQ(checked(), (std::vector<QString>{"Deutsch (German)", "Français (French)"}));
+  EXPECT_TRUE(Messages([&] { window_->Action(40019)->trigger(); }).empty());
+  const std::vector<uint8_t> saved = ReadFileBytes("sonigraf.ini");
+  EXPECT_EQ(std::string(saved.begin(), saved.end()), "44100\n0\n1\n1\n0\n0\n0\ndeu+fra\n");
+  Restart();
+  EXPECT_EQ(current_text_languages, "deu+fra");
+
+  // French's data gone at the next start: dropped, without a word.
+  std::filesystem::remove(data.File("fra.traineddata"));
+  EXPECT_TRUE(Messages([&] { Restart(); }).empty());
+  EXPECT_EQ(current_text_languages, "deu");
+
+  const auto restore = [](const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  restore("TESSDATA_PREFIX", saved_prefix);
+  restore("LANG", saved_lang);
+  restore("LC_ALL", saved_all);
+  restore("LC_MESSAGES", saved_messages);
+  Restart();
 }
 
 TEST_F(Viewer, AFailedSaveIsReportedAndLeavesTheOldFile) {
@@ -943,8 +1061,8 @@ TEST_F(Viewer, TheOpenDialogTakesATypedNameAndLeavesTheFolder) {
   });
   EXPECT_EQ(started_in, folder);
   EXPECT_EQ(mode, QFileDialog::AnyFile);
-  EXPECT_EQ(filters, (QStringList{"Pictures (*.jpg *.jpeg *.png *.gif *.webp *.heic *.heif *.avif "
-                                  "*.tif *.tiff *.bmp *.tga)",
+  EXPECT_EQ(filters, (QStringList{"Pictures and documents (*.jpg *.jpeg *.png *.gif *.webp *.heic "
+                                  "*.heif *.avif *.tif *.tiff *.bmp *.tga *.pdf)",
                                   "All files (*)"}));
   EXPECT_EQ(listed, (QStringList{"Cat.JPG", "IMG_0001.HEIC", "Shot.PNG", "anim.gif", "b.tga",
                                  "fax.tiff", "new.avif", "old.Bmp", "photo.jpeg", "scan.TIF",

@@ -29,6 +29,9 @@ constexpr int kLeastGroundContrast = 12;
 // paragraph). The confidence, normalised by the square root of the count, keeps a few strokes
 // from deciding alone.
 constexpr int kLeastUpDownStrokes = 10;
+// The skew search sweeps this far either side of the rows and of the columns: the two ranges
+// overlap around 45 degrees.
+constexpr float kSweepDegrees = 47.0f;
 
 struct PixDeleter {
   void operator()(Pix* pix) const { pixDestroy(&pix); }
@@ -288,6 +291,41 @@ float UpDownConfidence(Pix* level) {
   return confidence;
 }
 
+// The skew search of one orientation (the sweep's half-range, kSweepDegrees, either side of
+// the rows): the best angle, and the confidence of the search, 0 when it found none.
+struct SkewFound {
+  float angle = 0.0f;
+  float confidence = 0.0f;
+};
+
+// Leptonica's sweep and binary search (pixFindSkewSweepAndSearchScorePivot) over the binary
+// copy sheared about its centre, the copy first set between margins above and below, each as
+// tall as the sweep's steepest shear moves the copy's outer columns. Without them a shear near 45
+// degrees pushed lines of type out of the picture: a page tilted 43 or 44 degrees to the right,
+// its type in its upper part (as a letter's is), had the lines of its top-left part sheared out
+// through the top edge at the very angle that straightens them, scored lower there than at wrong
+// angles, and was taken for a picture without lines (Tesseract then read the tilted page, and
+// found nothing); tilted to the left, sheared the other way, it kept them. The quarter-turned
+// search, which sees that page as turned a quarter and tilted back 46 degrees, lost them the same
+// way at the end of its range. The margins continue the copy's top and bottom rows: white ones
+// would meet whatever dark touches the picture's edge (a desk around a photographed page) in an
+// edge of their own, a strong line along the rows; continued rows differ from their neighbours
+// by nothing.
+SkewFound FindSkew(Pix* binary, int reduction) {
+  const double reach = std::tan(kSweepDegrees * kPi / 180.0) * pixGetWidth(binary) / 2.0;
+  const int32_t margin = int32_t(std::ceil(reach)) + 1;
+  PixPtr framed(pixAddContinuedBorder(binary, 0, 0, margin, margin));
+  SkewFound found;
+  float score = 0.0f;
+  if (!framed ||
+      pixFindSkewSweepAndSearchScorePivot(framed.get(), &found.angle, &found.confidence, &score,
+                                          reduction, std::max(1, reduction / 2), 0.0f,
+                                          kSweepDegrees, 0.5f, 0.01f, L_SHEAR_ABOUT_CENTER) != 0) {
+    return {};
+  }
+  return found;
+}
+
 // An angle in degrees brought into (low, low + period].
 double Wrapped(double degrees, double low, double period) {
   // What is left over after whole periods, in [0, period); 0 is the top of the range.
@@ -332,17 +370,23 @@ PageLay FindPageLay(RowSource& rows, const std::function<bool()>& cancelled, Pag
   if (!binary || cancelled()) return {};
 
   // Leptonica's angle turns the text lines onto the rows, clockwise positive: the lines run
-  // at its negative, modulo half a turn.
+  // at its negative, modulo half a turn. The quarter-turned copy's angle is measured from its
+  // own rows, a quarter turn on.
   const int reduction = SweepReduction(binary.get());
-  float angle = 0.0f, confidence = 0.0f;
-  if (pixFindSkewOrthogonalRange(binary.get(), &angle, &confidence, reduction,
-                                 std::max(1, reduction / 2), 47.0f, 0.5f, 0.01f, 0.0f) != 0 ||
-      confidence < kLeastLineConfidence) {
+  const SkewFound along = FindSkew(binary.get(), reduction);
+  PixPtr quarter(pixRotateOrth(binary.get(), 1));
+  binary.reset();
+  if (!quarter || cancelled()) return {};
+  const SkewFound across_rows = FindSkew(quarter.get(), reduction);
+  quarter.reset();
+  const bool first = along.confidence > across_rows.confidence;
+  const float angle = first ? along.angle : -90.0f + across_rows.angle;
+  const float confidence = first ? along.confidence : across_rows.confidence;
+  if (confidence < kLeastLineConfidence) {
     // No lines to turn level: the type measured as it stands.
     height = LettersEitherWay(grey.get()).median_height * factor;
     return {};
   }
-  binary.reset();
   if (cancelled()) return {};
   // The lines' direction, clockwise from the rows, in (-45, 135].
   const double lines = Wrapped(-double(angle), -45.0, 180.0);

@@ -10,12 +10,16 @@
 // most 2048 pixels a side (each grey pixel the mean of (77 red + 150 green + 29 blue) / 256 over
 // its square), binarised at Otsu's threshold; light type on a dark ground is inverted first.
 //   - The direction of the text lines, modulo half a turn, is found by Leptonica's skew search
-//     over both orthogonal ranges (pixFindSkewOrthogonalRange): for each angle of a sweep from
-//     -47 to 47 degrees in half degrees, and again with the copy turned a quarter, the copy is
-//     sheared by that angle, its rows summed and the squared differences of neighbouring sums
-//     added up; lines of type along the rows give the largest score, and a binary search refines
-//     the best angle to a hundredth of a degree. The two ranges overlap, so a page tilted by
-//     44 degrees is told from one turned a quarter and tilted back by 46. When the best score is
+//     over both orthogonal ranges (its pixFindSkewSweepAndSearchScorePivot, once on the copy and
+//     once on the copy turned a quarter; the more confident answer counts): for each angle of a
+//     sweep from -47 to 47 degrees in half degrees, the copy is sheared by that angle about its
+//     centre, its rows summed and the squared differences of neighbouring sums added up; lines of
+//     type along the rows give the largest score, and a binary search refines the best angle to a
+//     hundredth of a degree. The copy is first set between margins above and below, each as tall
+//     as the steepest shear moves its outer columns (half its width times tan 47 degrees), filled
+//     by continuing its top and bottom rows, so that no shear moves type out of the picture and
+//     the margins themselves make no lines. The two ranges overlap, so a page tilted by 44
+//     degrees is told from one turned a quarter and tilted back by 46. When the best score is
 //     less than kLeastLineConfidence times the weakest, there are no lines of text to go by and
 //     the picture is left as it is.
 //   - Which way up the lines read is found by Leptonica's up-down test (pixUpDownDetect, for

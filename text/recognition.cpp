@@ -27,15 +27,6 @@ void QuietLeptonica() {
   std::call_once(once, [] { setMsgSeverity(L_SEVERITY_ERROR); });
 }
 
-// The folder Tesseract reads trained data from, ending in '/': asked of Tesseract itself,
-// which starts without a language (and so reads nothing) to tell it.
-std::string TextDataFolder() {
-  tesseract::TessBaseAPI api;
-  if (api.Init(nullptr, nullptr, tesseract::OEM_DEFAULT) != 0) return "";
-  const char* folder = api.GetDatapath();
-  return folder != nullptr ? folder : "";
-}
-
 // The rows of a picture in the form TesseractPicture gives, as the pixel words an Image holds.
 class TesseractPictureRows : public RowSource {
  public:
@@ -123,6 +114,14 @@ std::string TurnedBackTsv(const std::string& tsv, const PageTurn& turn) {
 }
 
 }  // namespace
+
+// Asked of Tesseract itself, which starts without a language (and so reads nothing) to tell it.
+std::string TextDataFolder() {
+  tesseract::TessBaseAPI api;
+  if (api.Init(nullptr, nullptr, tesseract::OEM_DEFAULT) != 0) return "";
+  const char* folder = api.GetDatapath();
+  return folder != nullptr ? folder : "";
+}
 
 std::vector<std::string> TextLanguageCodes(std::string_view languages) {
   std::vector<std::string> codes;

@@ -77,6 +77,9 @@ class TessBaseAPI;
 // The language Sonigraf reads in unless told otherwise.
 constexpr const char* kDefaultTextLanguage = "eng";
 
+// The folder Tesseract reads trained data from, ending in '/'; "" when Tesseract cannot start.
+std::string TextDataFolder();
+
 // The codes in `languages` ("deu+eng"), in order; empty ones (as in "eng+") are left out.
 std::vector<std::string> TextLanguageCodes(std::string_view languages);
 

@@ -1,16 +1,17 @@
 // sonigraf-describe: what pictures show, on standard output: each picture's size, its colours,
 // its faces (faces/face_detector.h) and the photo check (photo/photo_check.h), as the viewer's
-// Describe and Check photo say them; or, with --json, one line of JSON for each picture.
+// Describe and Check photo say them; or, with --json, one line of JSON for each picture. A PDF
+// or a TIFF of several pages (document/document.h) is described page by page.
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "document/open_document.h"
 #include "faces/face_detector.h"
 #include "faces/face_words.h"
 #include "image/image.h"
-#include "image/image_load.h"
 #include "photo/photo_check.h"
 #include "viewer/explore.h"
 
@@ -28,9 +29,13 @@ const char kUsage[] =
     "--json prints one line for each picture instead, holding one JSON object: file, width,\n"
     "height, faces (x, y, width, height, size, place, cut), blurred and light; or file and\n"
     "error for a picture that cannot be loaded.\n"
+    "A PDF, or a TIFF of several pages, is described page by page, each page named as\n"
+    "\"letter.pdf, page 2 of 5\" (its JSON object has a page number after file); a PDF's page\n"
+    "is drawn at 300 dots per inch.\n"
     "\n"
     "Pictures: those Sonigraf reads (JPEG, PNG, GIF, WebP, HEIC, AVIF, TIFF, BMP, Targa),\n"
-    "known by their content, as they are shown (a photo's EXIF orientation applied).\n"
+    "known by their content, as they are shown (a photo's EXIF orientation applied), and PDF\n"
+    "documents.\n"
     "-- ends the options, for a PICTURE whose name begins with -.\n";
 
 int UsageError(const std::string& why) {
@@ -89,15 +94,17 @@ std::string Box(const FaceBox& face) {
          " " + std::to_string(face.height);
 }
 
-// What is printed for a picture that has loaded.
-std::string Described(const std::string& file, const Image& picture, bool json) {
+// What is printed for a picture that has loaded: `file` named as `name` ("letter.pdf, page 2 of
+// 5"), its page number in the JSON when `page` (from 1) is not 0.
+std::string Described(const std::string& file, const std::string& name, int page,
+                      const Image& picture, bool json) {
   const int32_t width = picture.width, height = picture.height;
   const std::vector<FaceBox> faces =
       TellingOrder(FindFaces(picture).value_or(std::vector<FaceBox>{}), width, height);
   const PhotoMeasures measures = MeasurePhoto(picture);
   std::string out;
   if (!json) {
-    out = file + ": " + std::to_string(width) + " by " + std::to_string(height) + " pixels\n";
+    out = name + ": " + std::to_string(width) + " by " + std::to_string(height) + " pixels\n";
     out += DescribeColours(picture) + "\n";
     for (size_t i = 0; i < faces.size(); ++i) {
       out += "face " + std::to_string(i + 1) + ": " + SizeWord(SizeOf(faces[i], width)) + ", " +
@@ -105,8 +112,10 @@ std::string Described(const std::string& file, const Image& picture, bool json) 
     }
     return out + PhotoCheckText(measures, faces, width, height) + "\n";
   }
-  out = "{\"file\": " + JsonString(file) + ", \"width\": " + std::to_string(width) +
-        ", \"height\": " + std::to_string(height) + ", \"faces\": [";
+  out = "{\"file\": " + JsonString(file) +
+        (page != 0 ? ", \"page\": " + std::to_string(page) : std::string()) +
+        ", \"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height) +
+        ", \"faces\": [";
   for (size_t i = 0; i < faces.size(); ++i) {
     const FaceBox& face = faces[i];
     if (i > 0) out += ", ";
@@ -157,23 +166,34 @@ int main(int argc, char** argv) {
   int status = 0;
   bool first = true;
   for (const char* file : pictures) {
-    const ImagePtr picture = image_load(file);
-    std::string out;
-    if (!picture) {
-      std::fprintf(stderr, "Error loading %s\n", file);
-      status = 1;
-      if (!json) continue;
-      out = "{\"file\": " + JsonString(file) +
-            ", \"error\": " + JsonString(std::string("Error loading ") + file) + "}\n";
-    } else {
-      out = Described(file, *picture, json);
-    }
-    if (!json && !first) out = "\n" + out;
-    first = false;
-    // Each picture's lines as soon as they are known: a long list is heard as it goes.
-    if (!Print(out) || std::fflush(stdout) != 0) {
-      std::perror("sonigraf-describe: standard output");
-      return 1;
+    const DocumentPtr document = OpenDocument(file);
+    const int count = document ? document->page_count() : 1;
+    for (int page = 0; page < count; ++page) {
+      ImagePtr picture;
+      if (document) {
+        std::unique_ptr<RowSource> rows = document->OpenPage(page);
+        if (rows) picture = ReadAllRows(*rows);
+      }
+      const bool paged = document && document->has_pages();
+      const std::string name = paged ? PageName(file, document.get(), page) : file;
+      std::string out;
+      if (!picture) {
+        std::fprintf(stderr, "Error loading %s\n", name.c_str());
+        status = 1;
+        if (!json) continue;
+        out = "{\"file\": " + JsonString(file) +
+              (paged ? ", \"page\": " + std::to_string(page + 1) : std::string()) +
+              ", \"error\": " + JsonString("Error loading " + name) + "}\n";
+      } else {
+        out = Described(file, name, paged ? page + 1 : 0, *picture, json);
+      }
+      if (!json && !first) out = "\n" + out;
+      first = false;
+      // Each picture's lines as soon as they are known: a long list is heard as it goes.
+      if (!Print(out) || std::fflush(stdout) != 0) {
+        std::perror("sonigraf-describe: standard output");
+        return 1;
+      }
     }
   }
   return status;

@@ -1,17 +1,18 @@
-// sonigraf-render: a picture in, its sound out as a WAV file. The same loaders, the same
-// picture sound and the same WAV writer as the viewer, whose Save sound writes the same bytes;
-// for use without a window and for sharing a picture's sound.
+// sonigraf-render: a picture in, its sound out as a WAV file. The same loaders (and documents:
+// a PDF's or a TIFF's page), the same picture sound and the same WAV writer as the viewer, whose
+// Save sound writes the same bytes; for use without a window and for sharing a picture's sound.
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
 
+#include "document/open_document.h"
 #include "image/image.h"
-#include "image/image_load.h"
 #include "sound/picture_sound.h"
 #include "sound/preferences.h"
 #include "sound/wav.h"
@@ -22,7 +23,7 @@ const char kUsage[] =
     "Usage: sonigraf-render [--rate 11025|22050|44100] [--channel luminance|red|green|blue]\n"
     "                       [--direction normal|alternate] [--size original|small|medium|large]\n"
     "                       [--style samples|scan] [--emphasis light|dark|outlines]\n"
-    "                       [--] PICTURE OUTPUT\n"
+    "                       [--page N] [--] PICTURE OUTPUT\n"
     "       sonigraf-render --help | --version\n"
     "\n"
     "Turns a picture into the sound Sonigraf plays for it and writes it as a 16-bit mono WAV\n"
@@ -35,13 +36,16 @@ const char kUsage[] =
     "--emphasis says what the scan makes loud: the light parts of the picture (light),\n"
     "the dark parts, for lines and text on a white page (dark), or the outlines of its\n"
     "shapes, for photos (outlines). It changes nothing in the samples style.\n"
+    "--page N sounds page N of a PDF or of a TIFF of several pages (a PDF's page drawn at\n"
+    "300 dots per inch).\n"
     "Defaults: --rate 44100 --channel luminance --direction alternate --size original\n"
-    "--style samples --emphasis light.\n"
+    "--style samples --emphasis light --page 1.\n"
     "\n"
     "Pictures: JPEG, PNG, GIF (its first image), WebP (its first frame), HEIC and AVIF,\n"
-    "TIFF (its first page) and BMP, known by their content whatever their names; Targa,\n"
-    "named .tga or ending with a Targa 2.0 footer. A photo is turned the right way up as its\n"
-    "EXIF orientation says. Transparent parts sound as the white they would show on a page.\n"
+    "TIFF and BMP, known by their content whatever their names; Targa, named .tga or ending\n"
+    "with a Targa 2.0 footer; and the pages of PDF documents. A photo is turned the right way\n"
+    "up as its EXIF orientation says. Transparent parts sound as the white they would show on\n"
+    "a page.\n"
     "-- ends the options, for a PICTURE or OUTPUT whose name begins with -.\n";
 
 int UsageError(const char* why) {
@@ -102,6 +106,7 @@ const Option* FindOption(const char* arg) {
 
 int main(int argc, char** argv) {
   Preferences prefs;
+  int page = 1;
   const char* positional[2] = {nullptr, nullptr};
   int positional_count = 0;
 
@@ -126,6 +131,18 @@ int main(int argc, char** argv) {
       std::puts("sonigraf-render (Sonigraf) " SONIGRAF_VERSION);
       return 0;
     }
+    if (std::strcmp(arg, "--page") == 0) {
+      if (i + 1 >= argc) return UsageError("--page needs a value");
+      const char* value = argv[++i];
+      char* end = nullptr;
+      errno = 0;
+      const long number = std::strtol(value, &end, 10);
+      if (end == value || *end != '\0' || errno != 0 || number < 1 || number > INT32_MAX) {
+        return UsageError((std::string("--page needs a page number, not ") + value).c_str());
+      }
+      page = int(number);
+      continue;
+    }
     if (const Option* option = FindOption(arg)) {
       if (i + 1 >= argc) return UsageError((std::string(arg) + " needs a value").c_str());
       const char* value = argv[++i];
@@ -142,7 +159,17 @@ int main(int argc, char** argv) {
 
   const char* picture = positional[0];
   const std::string output = positional[1];
-  std::unique_ptr<RowSource> rows = OpenPicture(picture);
+  const DocumentPtr document = OpenDocument(picture);
+  if (!document) {
+    std::fprintf(stderr, "Error loading %s\n", picture);
+    return 1;
+  }
+  if (page > document->page_count()) {
+    std::fprintf(stderr, "sonigraf-render: %s has no page %d (its pages: %d)\n", picture, page,
+                 document->page_count());
+    return 1;
+  }
+  std::unique_ptr<RowSource> rows = document->OpenPage(page - 1);
   if (!rows) {
     std::fprintf(stderr, "Error loading %s\n", picture);
     return 1;

@@ -12,6 +12,9 @@ enum CommandId : int {
   kPasteCommand = 40036,
   kScreenshotCommand = 40037,
   kSavePictureCommand = 40038,
+  // The File menu's pages of a document.
+  kNextPageCommand = 40048,
+  kPreviousPageCommand = 40049,
   kSaveCommand = 40019,
   // The Sound menu: listening to the current picture.
   kPlayCommand = 40020,
@@ -35,5 +38,8 @@ enum CommandId : int {
   kFindCommand = 40044,
   kFindNextCommand = 40045,
   kFindPreviousCommand = 40046,
-  // The preference commands' ids are in viewer/preference_table.h.
+  // The preference commands' ids are in viewer/preference_table.h; the text languages' items
+  // follow from here, one for each installed language, in the menu's order.
+  kFirstTextLanguageCommand = 40100,
+  kTextLanguageCommandEnd = 40400,
 };

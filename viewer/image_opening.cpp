@@ -3,7 +3,7 @@
 #include <thread>
 #include <utility>
 
-#include "image/image_load.h"
+#include "document/open_document.h"
 #include "sound/sound.h"
 #include "viewer/sonigraf.h"
 #include "viewer/title.h"
@@ -15,15 +15,32 @@ std::string LoadErrorText(std::string_view path) {
   return text;
 }
 
+namespace {
+
+// Page `page` of `document` (null: nothing), read whole, with its text.
+LoadedPicture LoadPage(DocumentPtr document, int page) {
+  LoadedPicture loaded;
+  if (document == nullptr) return loaded;
+  std::unique_ptr<RowSource> rows = document->OpenPage(page);
+  if (rows == nullptr) return loaded;
+  loaded.image = ReadAllRows(*rows);
+  loaded.resolution = rows->y_resolution();
+  rows.reset();
+  if (loaded.image == nullptr) return loaded;
+  loaded.text = document->TextOfPage(page);
+  loaded.document = std::move(document);
+  loaded.page = page;
+  return loaded;
+}
+
+}  // namespace
+
 PictureLoader FileLoader(std::string path) {
-  return [path = std::move(path)] {
-    LoadedPicture loaded;
-    std::unique_ptr<RowSource> rows = OpenPicture(path.c_str());
-    if (rows == nullptr) return loaded;
-    loaded.image = ReadAllRows(*rows);
-    loaded.resolution = rows->y_resolution();
-    return loaded;
-  };
+  return [path = std::move(path)] { return LoadPage(OpenDocument(path.c_str()), 0); };
+}
+
+PictureLoader PageLoader(DocumentPtr document, int page) {
+  return [document = std::move(document), page] { return LoadPage(document, page); };
 }
 
 std::string ScreenshotSaveName(std::time_t taken) {
@@ -48,20 +65,41 @@ std::string WindowScreenshotSaveName(std::string_view title, std::time_t taken) 
 }
 
 PictureLoader BytesLoader(std::vector<uint8_t> bytes) {
-  return [bytes = std::move(bytes)] {
-    LoadedPicture loaded;
-    std::unique_ptr<RowSource> rows = OpenPictureRows(bytes.data(), bytes.size(), "");
-    if (rows == nullptr) return loaded;
-    loaded.image = ReadAllRows(*rows);
-    loaded.resolution = rows->y_resolution();
-    return loaded;
-  };
+  auto held = std::make_shared<const FileBytes>(std::move(bytes));
+  return [held = std::move(held)] { return LoadPage(OpenDocumentBytes(held), 0); };
+}
+
+std::string PageSaveName(const std::string& save_name, const Document* document, int page) {
+  if (document == nullptr || !document->has_pages()) return save_name;
+  // Before the ending, which starts at the last dot (a name that starts with its only dot has
+  // none).
+  const size_t dot = save_name.rfind('.');
+  const size_t at = dot == 0 || dot == std::string::npos ? save_name.size() : dot;
+  return save_name.substr(0, at) + " page " + std::to_string(page + 1) + save_name.substr(at);
+}
+
+std::optional<OpeningRequest> PageOpening(int page) {
+  if (current_document == nullptr || page < 0 || page >= current_document->page_count()) {
+    return std::nullopt;
+  }
+  OpeningRequest request =
+      DataOpening(current_document_name, current_document_name, PageLoader(current_document, page));
+  request.opening_name = PageName(current_document_name, current_document.get(), page);
+  request.error = LoadErrorText(request.opening_name);
+  // What Save sound as offers stays the file's own name, with the page's number.
+  request.save_name = current_document_save_name;
+  return request;
 }
 
 OpeningRequest DataOpening(std::string name, std::string save_name, PictureLoader load) {
   std::string error = LoadErrorText(name);
-  return {std::move(name), std::move(save_name), std::move(error),
-          std::move(load), std::nullopt,         ""};
+  return {std::move(name),
+          std::move(save_name),
+          std::move(error),
+          std::move(load),
+          std::nullopt,
+          "",
+          {}};
 }
 
 std::optional<OpeningRequest> FileOpening(std::string_view path,
@@ -73,7 +111,8 @@ std::optional<OpeningRequest> FileOpening(std::string_view path,
                         LoadErrorText(path),
                         loader ? loader(std::string(path)) : FileLoader(std::string(path)),
                         std::nullopt,
-                        ""};
+                        "",
+                        {}};
 }
 
 namespace {
@@ -86,10 +125,17 @@ bool SameSound(const Preferences& a, const Preferences& b) {
 }  // namespace
 
 void OpenImage(OpenedPicture opened) {
-  current_image_name = std::move(opened.name);
-  current_save_name = std::move(opened.save_name);
-  current_image = std::move(opened.picture.image);
-  current_resolution = opened.picture.resolution;
+  LoadedPicture& picture = opened.picture;
+  current_document = std::move(picture.document);
+  current_page = picture.page;
+  current_page_text = std::move(picture.text);
+  current_document_name = std::move(opened.name);
+  current_image_name = PageName(current_document_name, current_document.get(), current_page);
+  current_document_save_name = std::move(opened.save_name);
+  current_save_name =
+      PageSaveName(current_document_save_name, current_document.get(), current_page);
+  current_image = std::move(picture.image);
+  current_resolution = picture.resolution;
   current_screen_place = opened.screen;
   // The loop mode is how a sound is played, not what it is.
   if (SameSound(opened.heard_with, current_preferences)) {
@@ -120,7 +166,9 @@ PictureOpening::~PictureOpening() {
 
 const std::string& PictureOpening::name() const {
   static const std::string kNone;
-  return current_ ? current_->request.name : kNone;
+  if (!current_) return kNone;
+  const OpeningRequest& request = current_->request;
+  return request.opening_name.empty() ? request.name : request.opening_name;
 }
 
 void PictureOpening::Start(OpeningRequest request) {

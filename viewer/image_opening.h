@@ -10,12 +10,16 @@
 //  2. On a thread of its own (PictureOpening), the load: the file read and decoded, and the
 //     picture's sound made with the preferences as they were when the opening started.
 //  3. Back on the window's thread, OpenImage: the picture becomes current_image (and its
-//     resolution current_resolution, its place on the screen current_screen_place), its names
-//     current_image_name and current_save_name, and
-//     its sound the current
-//     sample, not started (made again, should the preferences have changed meanwhile). A failed
-//     load changes nothing: the picture before it, its title and its sound stay, and the window
-//     shows the request's error text.
+//     resolution current_resolution, its place on the screen current_screen_place), its
+//     document and page current_document and current_page (with the page's own text,
+//     current_page_text), its names current_document_name, current_image_name and
+//     current_save_name, and its sound the current sample, not started (made again, should
+//     the preferences have changed meanwhile). A failed load changes nothing: the picture
+//     before it, its title and its sound stay, and the window shows the request's error
+//     text.
+//
+// Turning a page opens another page of the current document the same way (PageOpening): its
+// picture drawn or decoded on the opening's thread, never on the window's.
 //
 // One opening counts at a time. Abandon (Escape) or a new Start leaves the one before it to end
 // by itself: a decoder inside its library cannot be stopped, so its thread is never waited
@@ -36,28 +40,36 @@
 #include <string_view>
 #include <vector>
 
+#include "document/document.h"
 #include "image/image.h"
 #include "sound/picture_sound.h"
 #include "sound/preferences.h"
 #include "viewer/sonigraf.h"
 
 // What a load gives: the picture, null when it failed, and the resolution its file states
-// (dots per inch down the picture, 0 for none).
+// (dots per inch down the picture, 0 for none); the document it is a page of, and which page
+// (null for a picture that is no file's); and the text the page holds as text, when it holds
+// one.
 struct LoadedPicture {
   ImagePtr image;
   int32_t resolution = 0;
+  DocumentPtr document;
+  int page = 0;
+  std::optional<PageText> text;
 };
 
 // Loads a picture; runs on the opening's own thread.
 using PictureLoader = std::function<LoadedPicture()>;
 
 struct OpeningRequest {
-  std::string name;       // as the title shows it: a file's name part, "Pasted picture"
+  std::string name;       // a file's name part, "Pasted picture": current_document_name
   std::string save_name;  // what Save sound as and Save picture as offer (current_save_name)
   std::string error;      // the error box's text when the load fails
   PictureLoader load;
   std::optional<ScreenPlace> screen;  // where a screenshot lay on the screen
   std::string note;                   // said after the picture's facts, when not empty
+  // What "Opening NAME" says while it loads, when not `name`: the page turned to.
+  std::string opening_name;
 };
 
 // "Error loading <path>\n".
@@ -80,12 +92,28 @@ constexpr const char* kNoClipboardPictureText = "No picture on the clipboard";
 constexpr const char* kClipboardTooLargeText = "The picture on the clipboard is too large";
 constexpr const char* kNoScreenshotText = "Screenshots are not available on this desktop";
 
-// The load of the picture file `path` as image_load reads it, with its resolution.
+// The load of the file `path`: the first page of the document it holds (document/document.h),
+// with its resolution and its text.
 PictureLoader FileLoader(std::string path);
 
-// The load of a picture file's bytes held in memory (what another program copied), recognised
-// by its content as a file is, and decoded by the same loaders.
+// The load of a file's bytes held in memory (what another program copied), recognised by its
+// content as a file is, and decoded by the same loaders.
 PictureLoader BytesLoader(std::vector<uint8_t> bytes);
+
+// The load of page `page` (from 0) of `document`.
+PictureLoader PageLoader(DocumentPtr document, int page);
+
+// Said when there is no page to turn to.
+constexpr const char* kNoNextPageText = "No next page";
+constexpr const char* kNoPreviousPageText = "No previous page";
+
+// The request to open page `page` of the current document, as current_document_name; nothing
+// when the current document has no such page (or there is none).
+std::optional<OpeningRequest> PageOpening(int page);
+
+// "letter page 2.pdf": what a saved copy of page `page` of `document` is called, given the
+// document's save name; the save name itself for a document that does not tell its pages.
+std::string PageSaveName(const std::string& save_name, const Document* document, int page);
 
 // The request to open a picture that is no file, named `name` and saved as `save_name`; a
 // failed load says "Error loading NAME".

@@ -46,9 +46,21 @@ size_t LineLength(const char* text, size_t size) {
   return length;
 }
 
+// True for "deu+eng": codes of letters, digits and '_', joined by single '+'.
+bool IsLanguageList(const std::string& line) {
+  if (line.empty() || line.front() == '+' || line.back() == '+') return false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    const bool code_char =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!code_char && !(c == '+' && line[i - 1] != '+')) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-int ReadSettings(const char* text, size_t size, Preferences* preferences) {
+int ReadSettings(const char* text, size_t size, Preferences* preferences, std::string* languages) {
   size_t at = 0;
   int fields = 0;
   for (; fields < int(kPreferenceGroupCount) && at < size; ++fields) {
@@ -58,17 +70,26 @@ int ReadSettings(const char* text, size_t size, Preferences* preferences) {
     at += length;
     preferences->*kPreferenceGroups[fields].field = AcceptedValue(fields, value);
   }
+  if (languages != nullptr && fields == int(kPreferenceGroupCount) && at < size) {
+    size_t length = LineLength(text + at, size - at);
+    size_t begin = 0;
+    while (begin < length && IsSpace(text[at + begin])) ++begin;
+    while (length > begin && IsSpace(text[at + length - 1])) --length;
+    const std::string line(text + at + begin, length - begin);
+    if (IsLanguageList(line)) *languages = line;
+  }
   return fields;
 }
 
-int ReadSettingsFile(const char* file_name, Preferences* preferences) {
+int ReadSettingsFile(const char* file_name, Preferences* preferences, std::string* languages) {
   FILE* file = std::fopen(file_name, "r");
   if (file == nullptr) return 0;
-  // One line a field is read at most, so nothing beyond that many of the longest lines matters.
-  char text[kPreferenceGroupCount * kSettingsLineLength];
+  // One line a field (and the languages' line) is read at most, so nothing beyond that many of
+  // the longest lines matters.
+  char text[(kPreferenceGroupCount + 1) * kSettingsLineLength];
   const size_t size = std::fread(text, 1, sizeof text, file);
   std::fclose(file);
-  return ReadSettings(text, size, preferences);
+  return ReadSettings(text, size, preferences, languages);
 }
 
 namespace {
@@ -89,10 +110,11 @@ FILE* CreateTemporary(const std::string& name) {
   return nullptr;
 }
 
-bool WriteLines(FILE* file, const Preferences& preferences) {
+bool WriteLines(FILE* file, const Preferences& preferences, const std::string& languages) {
   for (const PreferenceGroup& group : kPreferenceGroups) {
     if (std::fprintf(file, "%d\n", int(preferences.*group.field)) < 0) return false;
   }
+  if (!languages.empty() && std::fprintf(file, "%s\n", languages.c_str()) < 0) return false;
   // Flushed and synced before the rename, so the new name never points at a file whose
   // content could still be lost.
   return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
@@ -100,12 +122,13 @@ bool WriteLines(FILE* file, const Preferences& preferences) {
 
 }  // namespace
 
-bool WriteSettingsFile(const char* file_name, const Preferences& preferences) {
+bool WriteSettingsFile(const char* file_name, const Preferences& preferences,
+                       const std::string& languages) {
   const std::string temporary =
       std::string(file_name) + "." + std::to_string(long(getpid())) + ".tmp";
   FILE* file = CreateTemporary(temporary);
   if (file == nullptr) return false;
-  const bool written = WriteLines(file, preferences);
+  const bool written = WriteLines(file, preferences, languages);
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed || std::rename(temporary.c_str(), file_name) != 0) {
     unlink(temporary.c_str());

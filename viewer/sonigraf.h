@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/document.h"
 #include "image/image.h"
 
 constexpr const char* kProgramName = "Sonigraf";
@@ -46,12 +47,29 @@ struct ScreenPlace {
 // clicked on; nothing for a picture from a file or the clipboard.
 extern std::optional<ScreenPlace> current_screen_place;
 
-// The file-name part of the current picture's path, as the title shows it; empty before the
-// first successful opening.
+// The document current_image is a page of (document/document.h: a picture is a document of
+// one page), and which page, from 0; null for a picture that is no file's (a screenshot).
+extern DocumentPtr current_document;
+extern int current_page;
+// The text the current page holds as text (a PDF made as text), read with it; else nothing,
+// and its text is recognised.
+extern std::optional<PageText> current_page_text;
+// The file-name part of the current document's path, or what a picture that is no file's is
+// called ("Pasted picture", "Screenshot", "Screenshot of TITLE").
+extern std::string current_document_name;
+// What the current picture is called, as the title shows it: current_document_name, and for a
+// document of pages the page ("letter.pdf, page 2 of 5"); empty before the first successful
+// opening.
 extern std::string current_image_name;
 // What a saved copy of the current picture or its sound is called, before its ending: its
-// file's name, "Pasted picture", or the screenshot's "Screenshot 2026-12-16 19-30-05".
+// file's name, "Pasted picture", or the screenshot's "Screenshot 2026-12-16 19-30-05"; a page of
+// a document of pages adds its number ("letter page 2.pdf").
 extern std::string current_save_name;
+// The current document's save name, with no page: what a page turned to adds its number to.
+extern std::string current_document_save_name;
+// The languages text is recognised in, Tesseract's codes joined by '+' ("deu+eng"): the
+// Preferences menu's choice (text/languages.h gives its default).
+extern std::string current_text_languages;
 
 // Copies `path` into current_path. False, leaving current_path as it was, for a path that
 // does not fit (more than 999 bytes) or holds a zero byte: either would open another name.

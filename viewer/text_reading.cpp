@@ -1,6 +1,7 @@
 #include "viewer/text_reading.h"
 
 #include <algorithm>
+#include <iterator>
 
 std::string ReadingProgressText(int percent) {
   return std::string(kReadingText) + ", " + std::to_string(percent) + " percent";
@@ -55,9 +56,31 @@ bool TextReading::Stop() {
   return true;
 }
 
-void TextReading::Forget() {
+void TextReading::PictureOpened(const DocumentPtr& document, int page) {
   Stop();
+  if (document == nullptr || document != document_) pages_.clear();
+  document_ = document;
+  page_ = page;
+  const auto found = pages_.find(page);
   kept_.reset();
+  if (found != pages_.end()) kept_ = found->second;
+}
+
+const TextReading::Found& TextReading::Adopt(Found found) {
+  Stop();
+  found.recognised = false;
+  pages_[page_] = found;
+  kept_ = std::move(found);
+  return *kept_;
+}
+
+bool TextReading::ForgetRecognised() {
+  for (auto page = pages_.begin(); page != pages_.end();) {
+    page = page->second.recognised ? pages_.erase(page) : std::next(page);
+  }
+  if (!kept_ || !kept_->recognised) return false;
+  kept_.reset();
+  return true;
 }
 
 void TextReading::JoinEnded() {
@@ -84,6 +107,9 @@ std::optional<TextReading::Found> TextReading::TakeEnded() {
               recognition.faults()};
   current_.reset();
   // A reading Tesseract could not make is not kept: Read text tries again.
-  if (found.outcome == TextOutcome::kRead) kept_ = found;
+  if (found.outcome == TextOutcome::kRead) {
+    kept_ = found;
+    pages_[page_] = found;
+  }
   return found;
 }

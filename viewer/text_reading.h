@@ -2,11 +2,13 @@
 //
 // Read text copies the picture's pixels at once, on the window's thread, and reads them on a
 // thread of its own (text/recognition.h), so that the window goes on answering. One reading
-// counts at a time: Stop (Escape) and Forget (another picture opened) abandon it, and
-// Tesseract's cancel callback ends it at its next word; its thread is waited for later, never
-// killed. When a reading ends, `ended` is called on the reading's own thread, only to tell the
-// window; on its own thread the window then takes what the reading found (TakeEnded). What was
-// found stays with the picture, for Read text to show again at once, until Forget.
+// counts at a time: Stop (Escape) and PictureOpened (another picture, or page, opened) abandon
+// it, and Tesseract's cancel callback ends it at its next word; its thread is waited for later,
+// never killed. When a reading ends, `ended` is called on the reading's own thread, only to tell
+// the window; on its own thread the window then takes what the reading found (TakeEnded). A page
+// that holds its own text (a PDF made as text) is not recognised: its text is taken as found at
+// once (Adopt). What was found stays with the page, for Read text to show again at once: with
+// the picture, until another opens; with each page of a document, while its pages are turned.
 //
 // The texts the window says and shows while reading are here too.
 #pragma once
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "document/document.h"
 #include "image/image.h"
 #include "text/recognition.h"
 
@@ -49,7 +53,8 @@ class TextReading {
     std::vector<TextLine> lines;  // in reading order, the words' boxes in the picture
     PageLay lay;                  // how the page lay
     int mean_confidence = 0;
-    PictureFaults faults;  // when no text was found
+    PictureFaults faults;    // when no text was found
+    bool recognised = true;  // false for a page's own text (Adopt)
 
     // The line the text window shows above the text: how the page lay and, below
     // kLeastTrustedConfidence, that some words may be misread; "" when neither is to be told.
@@ -74,8 +79,16 @@ class TextReading {
 
   // Abandons the reading that counts; true when there was one.
   bool Stop();
-  // Stop, and what was found goes: another picture has opened.
-  void Forget();
+  // Stop: page `page` of `document` has opened (null for a picture that is no document's). What
+  // was found in a page of the same document is kept for that page; when `document` is another,
+  // what was found in the other's pages goes.
+  void PictureOpened(const DocumentPtr& document, int page);
+  // What was found, taken as the current page's own text, kept as a reading's would be.
+  const Found& Adopt(Found found);
+  // The languages text is read in have changed: what was recognised in the pages read so far
+  // goes, to be read again in the new ones (a page's own text stays). True when the current
+  // page's was.
+  bool ForgetRecognised();
 
   // On the window's thread, after `ended`: what the reading that counts found, once it has
   // ended (then kept until Forget), or nothing while it runs or when it was abandoned.
@@ -103,5 +116,8 @@ class TextReading {
   std::function<void()> ended_;
   std::unique_ptr<Job> current_;
   std::vector<std::unique_ptr<Job>> abandoned_;
-  std::optional<Found> kept_;
+  std::optional<Found> kept_;  // the current page's
+  DocumentPtr document_;       // the current page's document
+  int page_ = 0;
+  std::map<int, Found> pages_;  // what was found in each page of the document read so far
 };

@@ -131,6 +131,7 @@ void WritePage(TIFF* tif, const TiffSamples& s) {
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, s.planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
   TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(s.compression));
   TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(s.orientation));
+  if (s.subfile_type != 0) TIFFSetField(tif, TIFFTAG_SUBFILETYPE, s.subfile_type);
   if (s.compression == COMPRESSION_JPEG) {
     TIFFSetField(tif, TIFFTAG_JPEGQUALITY, s.jpeg_quality);
     if (s.colours == TiffSamples::Colours::kYCbCr) {
@@ -191,24 +192,29 @@ void WritePage(TIFF* tif, const TiffSamples& s) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeTiff(const TiffSamples& samples) {
+std::vector<uint8_t> EncodeTiffPages(const std::vector<TiffSamples>& pages) {
   MemoryFile file;
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(options, Fail, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
-  TIFF* tif = TIFFClientOpenExt("EncodeTiff", samples.big_endian ? "wb" : "wl", &file, Read, Write,
-                                Seek, Close, Size, NoMap, NoUnmap, options);
+  TIFF* tif = TIFFClientOpenExt("EncodeTiff", pages.at(0).big_endian ? "wb" : "wl", &file, Read,
+                                Write, Seek, Close, Size, NoMap, NoUnmap, options);
   TIFFOpenOptionsFree(options);
   if (tif == nullptr) std::abort();
-  WritePage(tif, samples);
+  for (const TiffSamples& page : pages) WritePage(tif, page);
+  TIFFClose(tif);
+  return file.bytes;
+}
+
+std::vector<uint8_t> EncodeTiff(const TiffSamples& samples) {
+  std::vector<TiffSamples> pages = {samples};
   if (samples.second_page) {
     TiffSamples second = samples;
     second.second_page = false;
     for (uint16_t& v : second.values) v = uint16_t(((1u << samples.bits) - 1) - v);
-    WritePage(tif, second);
+    pages.push_back(second);
   }
-  TIFFClose(tif);
-  return file.bytes;
+  return EncodeTiffPages(pages);
 }
 
 std::vector<uint8_t> EncodeTiff(const Image& image, int compression, int rows_per_strip) {

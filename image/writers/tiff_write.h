@@ -34,9 +34,15 @@ struct TiffSamples {
   int resolution_unit = 0;
   bool second_page = false;  // a second page of other pixels follows the first
   bool big_endian = false;   // "MM" rather than "II"
+  // The directory's SubfileType, written when not 0: 1 a reduced-resolution copy (a thumbnail),
+  // 2 a page of many, 4 a transparency mask.
+  uint32_t subfile_type = 0;
 };
 
 std::vector<uint8_t> EncodeTiff(const TiffSamples& samples);
+
+// A TIFF of one directory for each of `pages`, in order (their byte order the first's).
+std::vector<uint8_t> EncodeTiffPages(const std::vector<TiffSamples>& pages);
 
 // An 8-bit RGB TIFF of the picture (the pixel word's top byte unused), in strips of
 // `rows_per_strip` rows, compressed with libtiff's `compression` code.

@@ -10,6 +10,7 @@
 #include "image/writers/gif_write.h"
 #include "image/writers/heif_write.h"
 #include "image/writers/jpeg_write.h"
+#include "image/writers/pdf_write.h"
 #include "image/writers/png_write.h"
 #include "image/writers/targa_write.h"
 #include "image/writers/tiff_write.h"
@@ -356,6 +357,35 @@ bool WriteSettingsSeeds(const std::string& folder) {
   return true;
 }
 
+// Small PDFs: a page of text, a page of a picture, a page turned by /Rotate, two pages, and
+// one that needs a password.
+bool WritePdfSeeds(const std::string& folder) {
+  mkdir(folder.c_str(), 0755);
+  const ImagePtr picture = Pattern(6, 4);
+  PdfPage text;
+  text.width = 200, text.height = 100;
+  text.lines = {{10, 60, 14, "Hello Stra\xC3\x9F" "e"}, {10, 40, 10, "second line"}};
+  PdfPage drawn;
+  drawn.width = 120, drawn.height = 80;
+  drawn.picture = picture.get();
+  drawn.picture_width = 120, drawn.picture_height = 80;
+  PdfPage turned = text;
+  turned.rotate = 90;
+  std::vector<PdfLayout> seeds(5);
+  seeds[0].pages = {text};
+  seeds[1].pages = {drawn};
+  seeds[2].pages = {turned};
+  seeds[3].pages = {text, drawn};
+  seeds[4].pages = {text};
+  seeds[4].password = true;
+  int count = 0;
+  for (const PdfLayout& seed : seeds) {
+    const std::string name = folder + "/seed" + std::to_string(count++) + ".pdf";
+    if (!WriteFileBytes(name, EncodePdf(seed))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -369,6 +399,7 @@ int main(int argc, char** argv) {
       !WritePngSeeds(root + "/png") || !WriteGifSeeds(root + "/gif") ||
       !WriteWebpSeeds(root + "/webp") || !WriteTiffSeeds(root + "/tiff") ||
       !WriteHeifSeeds(root + "/heif") || !WriteBmpSeeds(root + "/bmp") ||
+      !WritePdfSeeds(root + "/pdf") ||
       !WriteSettingsSeeds(root + "/settings")) {
     std::perror(root.c_str());
     return 1;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <random>
 
@@ -12,6 +13,7 @@
 #include "image/writers/gif_write.h"
 #include "image/writers/heif_write.h"
 #include "image/writers/jpeg_write.h"
+#include "image/writers/pdf_write.h"
 #include "image/writers/png_write.h"
 #include "image/writers/targa_write.h"
 #include "image/writers/tiff_write.h"
@@ -239,6 +241,28 @@ std::vector<BadFile> BadFiles() {
   limit_rle.values.clear();
   limit_rle.pixel_bytes = {255, 1, 255, 2, 255, 3, 0, 0, 200, 4};  // no end of the picture
 
+  // PDF: a page of text; the same with a password needed to open it, with a page tree claiming
+  // millions of pages (and a trailer as many objects), with 150,000 pages in a file that could
+  // hold them, with a page of a million points a side or of none; an object numbered 20,000,000
+  // in a file whose cross-reference table is gone (Poppler would rebuild the table up to it);
+  // no pages at all; and the header followed by noise.
+  PdfLayout pdf;
+  PdfPage text_page;
+  text_page.lines = {{72, 720, 24, "Hello"}};
+  pdf.pages = {text_page};
+  const auto pdf_with = [&](const std::function<void(PdfLayout&)>& change) {
+    PdfLayout layout = pdf;
+    change(layout);
+    return EncodePdf(layout);
+  };
+  Bytes pdf_rebuilt = pdf_with([](PdfLayout& l) { l.stray_object = 20000000; });
+  const auto startxref = std::search(pdf_rebuilt.begin(), pdf_rebuilt.end(),
+                                     std::begin("startxref"), std::end("startxref") - 1);
+  if (startxref == pdf_rebuilt.end()) std::abort();
+  pdf_rebuilt.erase(startxref, pdf_rebuilt.end());
+  Bytes pdf_noise = Noise(4000, 17);
+  std::copy_n("%PDF-1.7\n", 9, pdf_noise.begin());
+
   using Kind = BadFile::Kind;
   using Says = BadFile::Says;
   return {
@@ -315,6 +339,28 @@ std::vector<BadFile> BadFiles() {
       {"limit-rle.bmp", "a run-length BMP declaring 16384 x 16384, its stream cut short",
        Kind::kFile, EncodeBmp(limit_rle)},
       {"zero.bmp", "a BMP of no rows", Kind::kFile, BmpSized(bmp, 48, 0)},
+      {"password.pdf", "a PDF that needs a password", Kind::kFile,
+       pdf_with([](PdfLayout& l) { l.password = true; }), Says::kLibraryError},
+      {"millions.pdf", "a PDF claiming 5,000,000 pages and objects", Kind::kFile,
+       pdf_with([](PdfLayout& l) { l.declared_pages = l.declared_size = 5000000; }),
+       Says::kLibraryError},
+      {"pages.pdf", "a PDF claiming 150,000 pages in a file of as many objects", Kind::kFile,
+       pdf_with([](PdfLayout& l) {
+         l.declared_pages = 150000;
+         l.declared_size = 150010;
+         l.padding = 160000;
+       }),
+       Says::kLibraryError},
+      {"huge-page.pdf", "a PDF page of 1,000,000 x 1,000,000 points", Kind::kFile,
+       pdf_with([](PdfLayout& l) { l.pages[0].width = l.pages[0].height = 1e6; }),
+       Says::kLibraryError},
+      {"flat-page.pdf", "a PDF page of no height", Kind::kFile,
+       pdf_with([](PdfLayout& l) { l.pages[0].height = 0; }), Says::kLibraryError},
+      {"objects.pdf", "a damaged PDF holding an object numbered 20,000,000", Kind::kFile,
+       pdf_rebuilt, Says::kLibraryError},
+      {"no-pages.pdf", "a PDF of no pages", Kind::kFile,
+       pdf_with([](PdfLayout& l) { l.pages.clear(); }), Says::kLibraryError},
+      {"noise.pdf", "a PDF header and random bytes", Kind::kFile, pdf_noise, Says::kLibraryError},
       {"header.bmp", "a BMP whose header is of no known size", Kind::kFile,
        [&] {
          Bytes unknown = bmp;

@@ -1,9 +1,11 @@
 #include "tests/support/text_pictures.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -154,6 +156,33 @@ ImagePtr DrawTextPicture(const TextPicture& picture) {
   for (const TextBlock& block : picture.blocks) Draw(painter, block);
   painter.end();
   return FromQImage(image);
+}
+
+std::vector<uint8_t> WriteQtPdf(const std::vector<PdfSheet>& sheets) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setResolution(300);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (size_t i = 0; i < sheets.size(); ++i) {
+      if (i > 0) writer.newPage();
+      if (sheets[i].text != nullptr) {
+        for (const TextBlock& block : sheets[i].text->blocks) Draw(painter, block);
+      }
+      if (sheets[i].scan != nullptr) {
+        const Image& scan = *sheets[i].scan;
+        QImage image(reinterpret_cast<const uchar*>(scan.pixels.get()), scan.width, scan.height,
+                     QImage::Format_RGB32);
+        painter.drawImage(QRect(0, 0, scan.width, scan.height), image);
+      }
+    }
+  }
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 std::vector<WordPlace> WordPlaces(const TextPicture& picture) {

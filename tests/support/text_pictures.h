@@ -33,6 +33,17 @@ struct TextPicture {
 // The picture; each pixel word's top byte is its alpha (255 opaque), as EncodePng writes it.
 ImagePtr DrawTextPicture(const TextPicture& picture);
 
+// A page of a PDF: text, or a scanned page's picture.
+struct PdfSheet {
+  const TextPicture* text = nullptr;  // its blocks written as text, where it would draw them
+  const Image* scan = nullptr;        // drawn from the page's top-left corner, a pixel a dot
+};
+
+// A PDF of US letter pages (8.5 x 11 inches) as a word processor writes one, by Qt's PDF writer
+// at 300 dots per inch: its fonts embedded, each line of text a line of text in it, with no
+// margins (a point of a sheet at (x, y) is pixel (x, y) of the page drawn at 300 dots per inch).
+std::vector<uint8_t> WriteQtPdf(const std::vector<PdfSheet>& sheets);
+
 // Where a word was drawn: the box of its ink as the font gives it (its glyphs' tight outline,
 // before antialiasing), in the picture's pixels.
 struct WordPlace {
