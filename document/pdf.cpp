@@ -244,17 +244,11 @@ SonigrafPdf* OpenWithModule(const PdfModule& module, const FileBytes& bytes, int
   return pdf;
 }
 
-// Given by the module a drawn page's pixels, from malloc: the page's picture, within the cap.
-int TakePicture(void* context, uint32_t* words, int width, int height) {
-  Buffer<uint32_t> pixels(words);
-  if (width < 1 || height < 1 || uint64_t(width) * uint64_t(height) > kMaxImagePixels) return 0;
-  ImagePtr picture(new (std::nothrow) Image);
-  if (!picture) return 0;
-  picture->pixels = std::move(pixels);
-  picture->width = width;
-  picture->height = height;
-  *static_cast<ImagePtr*>(context) = std::move(picture);
-  return 1;
+// Asked by the module for a drawn page's pixels: a new picture of that size, within the cap.
+uint32_t* NewPicture(void* context, int width, int height) {
+  auto* picture = static_cast<ImagePtr*>(context);
+  *picture = image_create(width, height);
+  return *picture ? (*picture)->pixels.get() : nullptr;
 }
 
 void AddWord(void* context, const char* utf8, double left, double top, double width, double height,
@@ -277,7 +271,7 @@ class PdfDocument : public Document {
     const int dpi = Resolution(page);
     if (dpi == 0) return nullptr;
     ImagePtr picture;
-    if (LoadPdfModule()->draw(pdf_.get(), page, dpi, TakePicture, &picture) != 1 || !picture) {
+    if (LoadPdfModule()->draw(pdf_.get(), page, dpi, NewPicture, &picture) != 1 || !picture) {
       std::fprintf(stderr, "PDF error: page %d could not be drawn\n", page + 1);
       return nullptr;
     }

@@ -1,36 +1,23 @@
-// The PDF module over Poppler: its C++ interface (poppler-cpp) for the document, its pages and
-// their words, and Poppler's own classes (its private headers) for drawing.
+// The PDF module over Poppler's C++ interface (poppler-cpp).
 //
-// A page is drawn by Poppler's Splash renderer into a bitmap of its own, 32-bit words
-// 0xFFRRGGBB in the machine's order (the page is opaque: white paper). poppler-cpp would hand
-// out a copy of that bitmap, which the caller would copy again into its picture: at 300 dots
-// per inch a letter page is 34 MB, and on the virtual machines measured each such copy, most of
-// it the kernel's page faults on fresh memory, cost a quarter of drawing the page. So the module
-// draws through Splash itself and hands the caller the bitmap's own memory, its alpha byte
-// cleared in place.
+// Poppler draws a page as 32-bit words 0xAARRGGBB in the machine's order, opaque here (white
+// paper): pixel words once their alpha byte is cleared, copied row by row into the caller's
+// memory.
 #include "document/poppler_module.h"
-
-#include <PDFDoc.h>
-#include <SplashOutputDev.h>
-#include <Stream.h>
-#include <splash/SplashBitmap.h>
 
 #include <poppler-document.h>
 #include <poppler-global.h>
+#include <poppler-image.h>
+#include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 
 struct SonigrafPdf {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
   std::unique_ptr<poppler::document> document;
-  // The same bytes opened again for drawing, the first time a page is drawn. Poppler's global
-  // settings, which drawing needs, live as long as some poppler-cpp document does: this one is
-  // declared after `document` so that it goes first.
-  std::unique_ptr<PDFDoc> drawing;
   // The page last asked for: its size is asked before it is drawn or read.
   int page_number = -1;
   std::unique_ptr<poppler::page> page;
@@ -67,8 +54,6 @@ SonigrafPdf* sonigraf_pdf_open(const uint8_t* data, size_t size, int* outcome) {
   }
   *outcome = kSonigrafPdfOpened;
   auto* pdf = new SonigrafPdf;
-  pdf->data = data;
-  pdf->size = size;
   pdf->document = std::move(document);
   return pdf;
 }
@@ -92,34 +77,34 @@ int sonigraf_pdf_page_size(SonigrafPdf* pdf, int page, double* width, double* he
   return 1;
 }
 
-int sonigraf_pdf_draw(SonigrafPdf* pdf, int page, int dots_per_inch, SonigrafPdfPicture take,
+int sonigraf_pdf_draw(SonigrafPdf* pdf, int page, int dots_per_inch, SonigrafPdfPixels pixels,
                       void* context) {
-  if (PageOf(pdf, page) == nullptr) return 0;
-  if (!pdf->drawing) {
-    auto* bytes = new MemStream(reinterpret_cast<const char*>(pdf->data), 0, Goffset(pdf->size),
-                                Object(objNull));
-    auto drawing = std::make_unique<PDFDoc>(bytes);  // owns `bytes` from here on
-    if (!drawing->isOk() || drawing->getNumPages() != pdf->document->pages()) return 0;
-    pdf->drawing = std::move(drawing);
-  }
-  SplashColor paper = {0xFF, 0xFF, 0xFF};
-  SplashOutputDev splash(splashModeXBGR8, 4, false, paper);
-  splash.setFontAntialias(true);
-  splash.setVectorAntialias(true);
-  splash.startDoc(pdf->drawing.get());
-  pdf->drawing->displayPageSlice(&splash, page + 1, dots_per_inch, dots_per_inch, 0, false, true,
-                                 false, -1, -1, -1, -1);
-  SplashBitmap* bitmap = splash.getBitmap();
-  if (bitmap == nullptr || bitmap->getMode() != splashModeXBGR8 || bitmap->getWidth() < 1 ||
-      bitmap->getHeight() < 1 || bitmap->getRowSize() != bitmap->getWidth() * 4 ||
-      bitmap->getDataPtr() == nullptr) {
+  const poppler::page* sheet = PageOf(pdf, page);
+  if (sheet == nullptr) return 0;
+  poppler::page_renderer renderer;
+  renderer.set_render_hints(poppler::page_renderer::antialiasing |
+                            poppler::page_renderer::text_antialiasing);
+  renderer.set_image_format(poppler::image::format_argb32);
+  renderer.set_paper_color(0xFFFFFFFFu);
+  const poppler::image picture = renderer.render_page(sheet, dots_per_inch, dots_per_inch);
+  if (!picture.is_valid() || picture.format() != poppler::image::format_argb32 ||
+      picture.width() < 1 || picture.height() < 1) {
     return 0;
   }
-  const int width = bitmap->getWidth(), height = bitmap->getHeight();
-  auto* words = reinterpret_cast<uint32_t*>(bitmap->takeData());
-  const size_t count = size_t(width) * size_t(height);
-  for (size_t i = 0; i < count; ++i) words[i] &= 0xFFFFFFu;
-  return take(context, words, width, height);
+  const int width = picture.width(), height = picture.height();
+  uint32_t* out = pixels(context, width, height);
+  if (out == nullptr) return 0;
+  const char* data = picture.const_data();
+  for (int y = 0; y < height; ++y, out += width) {
+    uint32_t row[256];
+    const char* line = data + size_t(y) * size_t(picture.bytes_per_row());
+    for (int x = 0; x < width; x += 256) {
+      const int count = width - x < 256 ? width - x : 256;
+      std::memcpy(row, line + size_t(x) * 4, size_t(count) * 4);
+      for (int i = 0; i < count; ++i) out[x + i] = row[i] & 0xFFFFFFu;
+    }
+  }
+  return 1;
 }
 
 int sonigraf_pdf_words(SonigrafPdf* pdf, int page, SonigrafPdfWord word, void* context) {

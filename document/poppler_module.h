@@ -33,12 +33,11 @@ int sonigraf_pdf_page_count(SonigrafPdf* pdf);
  * rotation. 0 when the page cannot be read. */
 int sonigraf_pdf_page_size(SonigrafPdf* pdf, int page, double* width, double* height);
 
-/* Draws page `page` at `dots_per_inch`, antialiased, on white, and hands the picture to
- * `take`: width * height pixel words 0x00RRGGBB, width words a row from the top, in memory from
- * malloc that `take` owns from then on (it frees it with free() when it refuses it). 1 when
- * drawn and taken, 0 when Poppler could not draw it or `take` refused it (returned 0). */
-typedef int (*SonigrafPdfPicture)(void* context, uint32_t* words, int width, int height);
-int sonigraf_pdf_draw(SonigrafPdf* pdf, int page, int dots_per_inch, SonigrafPdfPicture take,
+/* Draws page `page` at `dots_per_inch`, antialiased, on white. The pixels of the picture, width
+ * words a row from the top, are asked of `pixels` (null to refuse), and filled with pixel words
+ * 0x00RRGGBB. 1 when drawn, 0 when Poppler could not draw it or `pixels` refused. */
+typedef uint32_t* (*SonigrafPdfPixels)(void* context, int width, int height);
+int sonigraf_pdf_draw(SonigrafPdf* pdf, int page, int dots_per_inch, SonigrafPdfPixels pixels,
                       void* context);
 
 /* The words Poppler's text extraction finds on page `page`, in reading order, each handed to
