@@ -4,7 +4,8 @@
 # PDF of pictures only, with no text layer):
 #   - the first page opened: sonigraf-render --page 1 (the PDF module loaded, the document
 #     checked and opened, page 1 drawn at 300 dots per inch, its sound written to /dev/null)
-#     against pdftoppm -r 300 -f 1 -l 1 drawing the same page to /dev/null;
+#     against pdftoppm -r 300 -f 1 -l 1 drawing the same page to /dev/null; and, to tell the
+#     drawing from the sound pdftoppm does not make, the render tool on the same pixels as a PNG;
 #   - the whole document's text: sonigraf-text against the pipeline a user would otherwise run,
 #     each page drawn by pdftoppm -r 300 and read by `tesseract - -`, page by page.
 # Both read with OMP_THREAD_LIMIT=1. Every command is started the same way (bash -c), in turn,
@@ -56,6 +57,7 @@ out += b"trailer << /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(ob
 open(f"{work}/letter.pdf", "wb").write(out)
 PY
 pdf=$work/letter.pdf
+convert -size 2550x3300 -depth 8 "gray:$work/page1.gray" "$work/page1.png"
 
 milliseconds() {
   local start end
@@ -66,11 +68,13 @@ milliseconds() {
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-names=("sonigraf-render --page 1" "pdftoppm -r 300, page 1" "sonigraf-text, 20 pages"
+names=("sonigraf-render --page 1" "pdftoppm -r 300, page 1" "sonigraf-render, page 1 as a PNG"
+       "sonigraf-text, 20 pages"
        "pdftoppm -r 300 | tesseract, 20 pages")
 commands=(
   "'$build/tools/sonigraf-render' --page 1 '$pdf' /dev/null"
   "pdftoppm -r 300 -f 1 -l 1 '$pdf' > /dev/null"
+  "'$build/tools/sonigraf-render' '$work/page1.png' /dev/null"
   "'$build/tools/sonigraf-text' '$pdf' > '$work/ours.txt'"
   "for page in \$(seq 1 20); do pdftoppm -r 300 -f \$page -l \$page '$pdf' | tesseract - - 2>/dev/null; printf '\\f'; done > '$work/theirs.txt'"
 )
