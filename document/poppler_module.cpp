@@ -1,17 +1,22 @@
-// The PDF module over Poppler's C++ interface (poppler-cpp).
+// The PDF module over Poppler: its C++ interface (poppler-cpp) for the document, its pages and
+// their words, and Poppler's own classes (its private headers) for drawing.
 //
-// Poppler draws a page as three bytes a pixel, red, green and blue (the page is opaque: white
-// paper), which become the caller's pixel words row by row. At 300 dots per inch a letter page
-// is 8.4 million pixels, which Poppler draws into a bitmap of its own and poppler-cpp hands out
-// as a copy; at three bytes a pixel rather than four that bitmap and its copy are a quarter
-// smaller, and the render tool sounds such a page in 407 ms rather than 560 (drawn at four
-// bytes a pixel, measured on the same machine).
+// A page is drawn by Poppler's Splash renderer into a bitmap of its own, three bytes a pixel,
+// red, green and blue (the page is opaque: white paper), which become the caller's pixel words
+// row by row. At 300 dots per inch a letter page is 8.4 million pixels. poppler-cpp would hand
+// out only a copy of that bitmap, and on the virtual machines measured a copy of 25 MB, most of
+// it the kernel's page faults on fresh memory, cost a sixth of drawing the page; three bytes a
+// pixel rather than four make the bitmap a quarter smaller. Drawn so, the render tool sounds
+// such a page in the time pdftoppm draws it (bench/compare_pdf.sh).
 #include "document/poppler_module.h"
+
+#include <PDFDoc.h>
+#include <SplashOutputDev.h>
+#include <Stream.h>
+#include <splash/SplashBitmap.h>
 
 #include <poppler-document.h>
 #include <poppler-global.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
 #include <memory>
@@ -19,7 +24,13 @@
 #include <string>
 
 struct SonigrafPdf {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
   std::unique_ptr<poppler::document> document;
+  // The same bytes opened again for drawing, the first time a page is drawn. Poppler's global
+  // settings, which drawing needs, live as long as some poppler-cpp document does: this one is
+  // declared after `document` so that it goes first.
+  std::unique_ptr<PDFDoc> drawing;
   // The page last asked for: its size is asked before it is drawn or read.
   int page_number = -1;
   std::unique_ptr<poppler::page> page;
@@ -56,6 +67,8 @@ SonigrafPdf* sonigraf_pdf_open(const uint8_t* data, size_t size, int* outcome) {
   }
   *outcome = kSonigrafPdfOpened;
   auto* pdf = new SonigrafPdf;
+  pdf->data = data;
+  pdf->size = size;
   pdf->document = std::move(document);
   return pdf;
 }
@@ -81,24 +94,34 @@ int sonigraf_pdf_page_size(SonigrafPdf* pdf, int page, double* width, double* he
 
 int sonigraf_pdf_draw(SonigrafPdf* pdf, int page, int dots_per_inch, SonigrafPdfPixels pixels,
                       void* context) {
-  const poppler::page* sheet = PageOf(pdf, page);
-  if (sheet == nullptr) return 0;
-  poppler::page_renderer renderer;
-  renderer.set_render_hints(poppler::page_renderer::antialiasing |
-                            poppler::page_renderer::text_antialiasing);
-  renderer.set_image_format(poppler::image::format_rgb24);
-  renderer.set_paper_color(0xFFFFFFFFu);
-  const poppler::image picture = renderer.render_page(sheet, dots_per_inch, dots_per_inch);
-  if (!picture.is_valid() || picture.format() != poppler::image::format_rgb24 ||
-      picture.width() < 1 || picture.height() < 1) {
+  if (PageOf(pdf, page) == nullptr) return 0;
+  if (!pdf->drawing) {
+    auto* bytes = new MemStream(reinterpret_cast<const char*>(pdf->data), 0, Goffset(pdf->size),
+                                Object(objNull));
+    auto drawing = std::make_unique<PDFDoc>(bytes);  // owns `bytes` from here on
+    if (!drawing->isOk() || drawing->getNumPages() != pdf->document->pages()) return 0;
+    pdf->drawing = std::move(drawing);
+  }
+  SplashColor paper = {0xFF, 0xFF, 0xFF};
+  SplashOutputDev splash(splashModeRGB8, 4, false, paper);
+  splash.setFontAntialias(true);
+  splash.setVectorAntialias(true);
+  splash.startDoc(pdf->drawing.get());
+  // The page's crop box, turned by its own rotation, as poppler-cpp gives its size.
+  pdf->drawing->displayPageSlice(&splash, page + 1, dots_per_inch, dots_per_inch, 0, false, true,
+                                 false, -1, -1, -1, -1);
+  const SplashBitmap* bitmap = splash.getBitmap();
+  if (bitmap == nullptr || bitmap->getMode() != splashModeRGB8 || bitmap->getWidth() < 1 ||
+      bitmap->getHeight() < 1 || bitmap->getRowSize() < bitmap->getWidth() * 3 ||
+      bitmap->getDataPtr() == nullptr) {
     return 0;
   }
-  const int width = picture.width(), height = picture.height();
+  const int width = bitmap->getWidth(), height = bitmap->getHeight();
   uint32_t* out = pixels(context, width, height);
   if (out == nullptr) return 0;
-  const auto* data = reinterpret_cast<const unsigned char*>(picture.const_data());
+  const unsigned char* data = bitmap->getDataPtr();
   for (int y = 0; y < height; ++y, out += width) {
-    const unsigned char* in = data + size_t(y) * size_t(picture.bytes_per_row());
+    const unsigned char* in = data + size_t(y) * size_t(bitmap->getRowSize());
     for (int x = 0; x < width; ++x, in += 3) {
       out[x] = uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
     }
