@@ -189,7 +189,7 @@ check_package() {
   local package
   for package in libc6 libqt6widgets6 libsdl2-2.0-0 libjpeg62-turbo libpng16-16 libgif7 \
                  libwebp7 libheif1 libtiff6 libexif12 libtesseract5 liblept5 tesseract-ocr-eng \
-                 libpoppler-cpp0v5; do
+                 libpoppler-cpp0v5 libpoppler126; do
     grep -qx "$package" <<<"$depends" || fail "Depends lacks $package: $(echo $depends)"
   done
   # dlib's code needs LAPACK: the reference library, or OpenBLAS where the build machine has it
