@@ -16,6 +16,10 @@ namespace {
 
 // An opening that takes longer than this says so.
 constexpr int kSlowOpeningMs = 500;
+// The screen reader reads a window that becomes active, its title and its description, within
+// this time. A picture started with that comes later is said; one that comes sooner is in the
+// description as it is read (said as well, it would be heard twice).
+constexpr int kWindowReadMs = 100;
 
 }  // namespace
 
@@ -33,12 +37,24 @@ PictureOpener::PictureOpener(WindowState& window, QObject* parent)
   });
 }
 
+PictureOpener::Then PictureOpener::ThenOf(Facts facts) {
+  switch (facts) {
+    case Facts::kSaid:
+      return Then::kSayFacts;
+    case Facts::kAtStart:
+      return Then::kAtStart;
+    case Facts::kWithTheWindow:
+      break;
+  }
+  return Then::kWaitForPlay;
+}
+
 void PictureOpener::Open(const std::string& path, Facts facts) {
-  Start(path, facts == Facts::kSaid ? Then::kSayFacts : Then::kWaitForPlay);
+  Start(path, ThenOf(facts));
 }
 
 void PictureOpener::OpenData(OpeningRequest request, Facts facts) {
-  Start(std::move(request), facts == Facts::kSaid ? Then::kSayFacts : Then::kWaitForPlay);
+  Start(std::move(request), ThenOf(facts));
 }
 
 bool PictureOpener::CanOpen(const QMimeData& data) {
@@ -89,7 +105,16 @@ void PictureOpener::TurnPage(int step) {
   turning_to_ = from + step;
 }
 
+bool PictureOpener::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ActivationChange) activation_.start();
+  return QObject::eventFilter(watched, event);
+}
+
 void PictureOpener::Start(OpeningRequest request, Then then) {
+  if (then == Then::kAtStart && !watching_window_) {
+    window_.Owner()->installEventFilter(this);
+    watching_window_ = true;
+  }
   then_ = then;
   turning_to_ = -1;
   read_text_ = false;  // asked of an opening once it has started
@@ -136,8 +161,12 @@ void PictureOpener::Finish() {
   } else {
     // The facts are heard with the window as it becomes active again after the dialog, as
     // the screen reader reads its title and description. An opening slow enough to have said
-    // "Opening NAME" has been heard with the window long before, and says them.
-    window_.TellFacts(then_ == Then::kSayFacts || said_opening_, note);
+    // "Opening NAME" has been heard with the window long before, and says them; so does the
+    // picture the program started with when it comes after the window became active: the
+    // screen reader has read the window without it.
+    const bool window_read = then_ == Then::kAtStart && window_.Owner()->isActiveWindow() &&
+                             (!activation_.isValid() || activation_.elapsed() >= kWindowReadMs);
+    window_.TellFacts(then_ == Then::kSayFacts || said_opening_ || window_read, note);
     // Its text to be read at once, the picture has the focus, where the text window goes back
     // to and T walks the lines it showed.
     if (read_text) {

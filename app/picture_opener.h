@@ -19,6 +19,7 @@
 // that cannot be loaded gets the error box over the window, the focus going back where it was.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -72,14 +73,20 @@ class PictureOpener : public QObject {
   // An opening has ended, opened or not: the commands' states may have changed.
   void Ended();
 
+ protected:
+  // Notes when the window becomes active, for the picture the program started with.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   // What happens once the picture is there.
   enum class Then {
     kWaitForPlay,  // Play focused, the facts heard with the window
     kSayFacts,     // Play focused, the facts said
+    kAtStart,      // Play focused, the facts heard with the window or, once it is active, said
     kPlay,         // playing at once, the facts said
     kTurned,       // a page turned to: the facts said, the focus where it was
   };
+  static Then ThenOf(Facts facts);
 
   void Start(const std::string& path, Then then);
   void Start(OpeningRequest request, Then then);
@@ -92,6 +99,10 @@ class PictureOpener : public QObject {
   Then then_ = Then::kWaitForPlay;
   QTimer slow_;
   bool said_opening_ = false;  // "Opening NAME" has been said of the opening that counts
+  // Since the window last became active or inactive, once a picture has been opened at the
+  // start; not valid before.
+  QElapsedTimer activation_;
+  bool watching_window_ = false;
   bool read_text_ = false;
   bool busy_ = false;
   int turning_to_ = -1;     // the page a turn under way opens, -1 when no turn is under way

@@ -41,13 +41,13 @@ int RunViewer(const ViewerCommandLine& command_line) {
         &window,
         [&] {
           if (command_line.picture) {
-            window.OpenPicture(*command_line.picture, WindowState::Facts::kWithTheWindow);
+            window.OpenPicture(*command_line.picture, WindowState::Facts::kAtStart);
           }
           if (command_line.paste) window.Command(kPasteCommand);
           if (command_line.screenshot && screen.image.isNull()) window.ShowError(kNoScreenshotText);
           if (command_line.screenshot && !screen.image.isNull())
             window.OpenData(ScreenshotOpening(std::move(screen), taken),
-                            WindowState::Facts::kWithTheWindow);
+                            WindowState::Facts::kAtStart);
           if (command_line.read_text) window.Opener()->ReadTextOnceOpened();
         },
         Qt::QueuedConnection);

@@ -62,7 +62,11 @@ class WindowState {
   // How a new picture's facts are heard: with the window, as the screen reader reads it
   // again when it becomes active after a dialog (or comes back after a screenshot); or said at
   // once, where nothing brings the window back (a paste).
-  enum class Facts { kWithTheWindow, kSaid };
+  // How a new picture's facts are heard: with the window as it becomes active again (after the
+  // Open dialog), said, or, for the picture the program was started with, with the window if it
+  // is there before the window is active and said if it comes after (the screen reader has read
+  // the window without it by then).
+  enum class Facts { kWithTheWindow, kSaid, kAtStart };
   // Opens `path` as the Open command opens the file the user chose.
   virtual void OpenPicture(const std::string& path, Facts facts) = 0;
   // Opens a picture that is no file (pasted, or taken from the screen) as Open opens a file.

@@ -73,6 +73,13 @@ class Opening : public Viewer {
     Viewer::TearDown();
   }
 
+  // Opens `path` as the program opens the picture it was started with, its load held back.
+  void StartHeldStart(const std::string& path) {
+    window_->Opener()->SetLoaderMaker(held_.Maker());
+    window_->OpenPicture(path, WindowState::Facts::kAtStart);
+    ASSERT_TRUE(window_->Opener()->opening());
+  }
+
   // Chooses Open and picks `path`, whose load is held back; returns at once.
   void StartHeldOpen(const std::string& path) {
     window_->Opener()->SetLoaderMaker(held_.Maker());
@@ -130,6 +137,34 @@ TEST_F(Opening, TheWindowAnswersWhileAPictureLoadsAndSaysSoWhenItIsSlow) {
   EXPECT_EQ(spoken.Take(), Said{"second.tga: 50 by 20 pixels, 0.0 seconds"});
   EXPECT_EQ(QApplication::focusWidget(), window_->PlayButton());
   EXPECT_EQ(SoundWhere().state, SoundState::kStopped);
+}
+
+// The picture the program was started with, opened off the window's thread, may come before
+// the window is active, when the screen reader reads its facts with the window, or after the
+// screen reader has read the window without them: then they are said, however quickly the
+// picture came (a page of a PDF comes in a fraction of a second, too soon to say "Opening").
+TEST_F(Opening, ThePictureStartedWithIsHeardWhetherItComesBeforeTheWindowOrAfter) {
+  Picture("late.tga", 50, 20, 1);
+  Picture("early.tga", 40, 10, 2);
+  Spoken spoken(window_->Status());
+
+  StartHeldStart("late.tga");
+  QTest::qWait(150);  // the window read by now
+  held_.Release();
+  WaitForOpening();
+  EXPECT_EQ(spoken.Take(), Said{"late.tga: 50 by 20 pixels, 0.0 seconds"});
+  EXPECT_EQ(QApplication::focusWidget(), window_->PlayButton());
+
+  // Another window active meanwhile: the facts wait for the window, in its description.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  window_->Opener()->SetLoaderMaker(nullptr);
+  window_->OpenPicture("early.tga", WindowState::Facts::kAtStart);
+  WaitForOpening();
+  EXPECT_EQ(spoken.Take(), Said{});
+  EXPECT_EQ(window_->accessibleDescription(), "early.tga: 40 by 10 pixels, 0.0 seconds");
 }
 
 TEST_F(Opening, EscapeAbandonsTheOpeningAndKeepsThePictureBefore) {
